@@ -134,7 +134,7 @@ TEditUserForm::TEditUserForm(QWidget* AOwner, int32_t AUserID) : TqvBaseForm(AOw
     FConfirm = edit("edtConfirm");
     FConfirm->setEchoMode(QLineEdit::Password);
     TqvMultiLang* language = TqvMultiLang::Sole(false);
-    form->addRow(QStringLiteral("&User Name:"), FUserName);
+    form->addRow(QStringLiteral("User &Name:"), FUserName);
     form->addRow(QStringLiteral("&Full Name:"), FFullName);
     form->addRow(WithoutHotKey(language ? language->GetSectionValue(QStringLiteral("TEditContactForm"),
                                                                     QStringLiteral("lblDepartment1"),
@@ -148,6 +148,8 @@ TEditUserForm::TEditUserForm(QWidget* AOwner, int32_t AUserID) : TqvBaseForm(AOw
                  FJobTitle);
     FPasswordLabel = new QLabel(QStringLiteral("&Password:"), this);
     FConfirmLabel = new QLabel(QStringLiteral("&Confirm:"), this);
+    FPasswordLabel->setBuddy(FPassword);
+    FConfirmLabel->setBuddy(FConfirm);
     form->addRow(FPasswordLabel, FPassword);
     form->addRow(FConfirmLabel, FConfirm);
     FPrivateData = new QRadioButton(QStringLiteral("Access to p&rivate data only"), this);
@@ -156,7 +158,7 @@ TEditUserForm::TEditUserForm(QWidget* AOwner, int32_t AUserID) : TqvBaseForm(AOw
     FAllUsersData->setObjectName(QStringLiteral("rbAllUsersData"));
     FActive = new QCheckBox(QStringLiteral("&Active"), this);
     FActive->setObjectName(QStringLiteral("chkActive"));
-    FReadOnly = new QCheckBox(QStringLiteral("&Read only"), this);
+    FReadOnly = new QCheckBox(QStringLiteral("Read &only"), this);
     FReadOnly->setObjectName(QStringLiteral("chkReadOnly"));
     form->addRow(FPrivateData);
     form->addRow(FAllUsersData);

@@ -258,7 +258,7 @@ QWidget* TEditContactForm::CreateGeneralPage()
     edtFullName = Edit(page, "edtFullName");
     cboFullName = EditableBox(page, "cboFullName");
     lblLastName = Label(page, "lblLastName", QStringLiteral("&Last name:"), edtLastName);
-    lblFirstName = Label(page, "lblFirstName", QStringLiteral("&First name:"), edtFirstName);
+    lblFirstName = Label(page, "lblFirstName", QStringLiteral("F&irst name:"), edtFirstName);
     lblFullName = Label(page, "lblFullName", QStringLiteral("F&ull name:"), cboFullName);
     edtCompany = EditableBox(page, "edtCompany");
     edtWorkPosition = EditableBox(page, "edtWorkPosition");
@@ -415,9 +415,9 @@ QWidget* TEditContactForm::CreateDetailsPage()
         const char* Field;
     };
     const TRow rows[] = {
-        {"edtSupervisor", "&Manager's name:", "C_Supervisor"}, {"edtAssistant", "Assistant's na&me:", "C_Assistant"},
-        {"edtSpouse", "Spo&use:", "C_Spouse"},                 {"edtFamily", "&Family:", "C_Family"},
-        {"edtHobby", "&Hobbies:", "C_Hobby"},                  {"edtSpecialty", "Special&ty:", "C_Specialty"},
+        {"edtSupervisor", "&Manager's name:", "C_Supervisor"}, {"edtAssistant", "&Assistant's name:", "C_Assistant"},
+        {"edtSpouse", "Spo&use:", "C_Spouse"},                 {"edtFamily", "Famil&y:", "C_Family"},
+        {"edtHobby", "&Hobbies:", "C_Hobby"},                  {"edtSpecialty", "Spe&cialty:", "C_Specialty"},
         {"edtNickname", "&Nickname:", "C_Nickname"},           {"edtStrength", "St&rengths:", "C_Strength"},
     };
     int row = 1;
@@ -467,7 +467,7 @@ QWidget* TEditContactForm::CreateDetailsPage()
     dateRow(edtBirthday, cbRemindBirthday, "edtBirthday", "cbRemindBirthday", QStringLiteral("&Birthday:"),
             QStringLiteral("C_Birthday"), QStringLiteral("C_BirthdayCalendarID"), QStringLiteral("C_RemindBirthday"), 0);
     dateRow(edtAnniversary, cbRemindAnniversary, "edtAnniversary", "cbRemindAnniversary",
-            QStringLiteral("Anni&versary:"), QStringLiteral("C_Anniversary"), QStringLiteral("C_AnniversaryCalendarID"),
+            QStringLiteral("Ann&iversary:"), QStringLiteral("C_Anniversary"), QStringLiteral("C_AnniversaryCalendarID"),
             QStringLiteral("C_RemindAnniversary"), 2);
     ++row;
     edtPersonality = EditableBox(page, "edtPersonality");

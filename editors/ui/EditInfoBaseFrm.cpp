@@ -99,6 +99,9 @@ TEditInfoBaseForm::TEditInfoBaseForm() : TDataEditorBaseForm(nullptr)
     setAttribute(Qt::WA_DeleteOnClose, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // the toolbar right under the menu and the pages right under the
+    // toolbar: the client area keeps its own margin
+    layout->setSpacing(0);
     FMenuBar = new QMenuBar(this);
     FMenuBar->setNativeMenuBar(false);
     layout->addWidget(FMenuBar);

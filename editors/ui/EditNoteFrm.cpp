@@ -137,7 +137,7 @@ TEditDiaryForm::TEditDiaryForm()
     FfraEditDiary->setObjectName(QStringLiteral("fraEditDiary"));
     clientLayout->addWidget(FfraEditDiary);
 
-    actFileNew = MakeAction(this, "actFileNew", tr("New &Diary Entry"));
+    actFileNew = MakeAction(this, "actFileNew", tr("New Diary &Entry"));
     actFileNewBypast = MakeAction(this, "actFileNewBypast", tr("New Diary Entry for a &Previous Day..."));
     actViewGotoDate = MakeAction(this, "actViewGotoDate", tr("Go to..."));
     actEditChangeDateOfDiary = MakeAction(this, "actEditChangeDateOfDiary", tr("&Move To..."));

@@ -155,7 +155,7 @@ TEditStickyNoteForm::TEditStickyNoteForm()
             FAutoSizeChanged = true;
     });
 
-    actActionFont = new QAction(tr("F&ont..."), this);
+    actActionFont = new QAction(tr("Fo&nt..."), this);
     actActionFont->setObjectName(QStringLiteral("actActionFont"));
     TUIUtils::ConnectGuarded(actActionFont, &QAction::triggered, this, &TEditStickyNoteForm::ChooseFont);
     actToolsSpellCheck = new QAction(tr("&Spell Check..."), this);
@@ -164,7 +164,7 @@ TEditStickyNoteForm::TEditStickyNoteForm()
     if (QMenu* edit = FindEditorMenu(this, QStringLiteral("siEdit"))) {
         edit->addSeparator();
         edit->addAction(actActionFont);
-        FsiBackColor = edit->addMenu(tr("&Back Color"));
+        FsiBackColor = edit->addMenu(tr("Bac&k Color"));
         FsiBackColor->setObjectName(QStringLiteral("siBackColor"));
     }
     if (QMenu* tools = FindEditorMenu(this, QStringLiteral("siTools")))

@@ -69,7 +69,7 @@ TEventTaskSoundSettingForm::TEventTaskSoundSettingForm(QWidget* AOwner, TEventTa
     };
     FactBrowse = action("actBrowse", "&Browse...", &TEventTaskSoundSettingForm::actBrowseExecute);
     FactPlaySound = action("actPlaySound", "&Play", &TEventTaskSoundSettingForm::actPlaySoundExecute);
-    FactStopSound = action("actStopSound", "&Stop", &TEventTaskSoundSettingForm::actStopSoundExecute);
+    FactStopSound = action("actStopSound", "S&top", &TEventTaskSoundSettingForm::actStopSoundExecute);
 
     auto* actionButtons = new QHBoxLayout;
     for (QAction* each : {FactBrowse, FactPlaySound, FactStopSound}) {

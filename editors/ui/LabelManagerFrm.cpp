@@ -70,7 +70,7 @@ TLabelManagerForm::TLabelManagerForm(QWidget* AOwner, TEventTaskLabelBaseClass A
     FactChangeColor = action("actChangeColor", "Change &Color...", &TLabelManagerForm::actChangeColorExecute);
     FactChangeName = action("actChangeName", "Change &Name", &TLabelManagerForm::actChangeNameExecute);
     FactMoveUp = action("actMoveUp", "Move &Up", &TLabelManagerForm::actMoveUpExecute);
-    FactMoveDown = action("actMoveDown", "Move &Down", &TLabelManagerForm::actMoveDownExecute);
+    FactMoveDown = action("actMoveDown", "Move Do&wn", &TLabelManagerForm::actMoveDownExecute);
 
     auto* buttons = new QVBoxLayout;
     buttons->setContentsMargins(0, 20, 0, 0);

@@ -362,7 +362,7 @@ TRecurrenceSettingFrame::TRecurrenceSettingFrame(QWidget* AOwner)
     }
     {
         auto* layout = new QGridLayout(gbRangeType);
-        auto* startLabel2 = Caption(gbRangeType, "Sta&rt:");
+        auto* startLabel2 = Caption(gbRangeType, "Start&:");
         startLabel2->setBuddy(FedtStartDate);
         layout->addWidget(startLabel2, 0, 0);
         layout->addWidget(FedtStartDate, 0, 1);

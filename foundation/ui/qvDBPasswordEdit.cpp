@@ -21,6 +21,9 @@ TqvDBPasswordEdit::TqvDBPasswordEdit(QWidget* AParent) : QWidget(AParent)
     FButton->setArrowType(Qt::DownArrow);
     layout->addWidget(FEdit, 1);
     layout->addWidget(FButton);
+    // The box takes the focus as its line does (a label's letter, Tab), and
+    // hands it to the line.
+    setFocusPolicy(FEdit->focusPolicy());
     setFocusProxy(FEdit);
     TUIUtils::ConnectGuarded(FButton, &QToolButton::clicked, this, &TqvDBPasswordEdit::Popup);
     TUIUtils::ConnectGuarded(FEdit, &QLineEdit::textEdited, this, [this] { FTyped = true; });

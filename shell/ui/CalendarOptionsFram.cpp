@@ -31,13 +31,14 @@ namespace {
 
 constexpr int DayRole = Qt::UserRole;
 
+// An editable box takes the value typed into it, whatever its list begins
+// with.
 QComboBox* MakeCombo(QWidget* AParent, const char* AName, bool AEditable = false)
 {
     auto* combo = new QComboBox(AParent);
     combo->setObjectName(QLatin1String(AName));
-    combo->setEditable(AEditable);
     if (AEditable)
-        combo->setInsertPolicy(QComboBox::NoInsert);
+        TUIUtils::MakeTypedValueBox(combo);
     return combo;
 }
 

@@ -67,7 +67,7 @@ TGeneralOptionsFrame::TGeneralOptionsFrame(QWidget* AOwner) : TOptionsBaseFrame(
 
     FcbRunOnWindowsStartup = MakeCheckBox(this, "cbRunOnWindowsStartup", QStringLiteral("&Run when I log in"));
     FcbAllowMultipleInstances =
-        MakeCheckBox(this, "cbAllowMultipleInstances", QStringLiteral("&Allow multiple instances"));
+        MakeCheckBox(this, "cbAllowMultipleInstances", QStringLiteral("Allo&w multiple instances"));
     FcbCheckForUpdatesAtStartup =
         MakeCheckBox(this, "cbCheckForUpdatesAtStartup", QStringLiteral("Check for &updates at startup"));
     FcbMinimizeToSystemTray = MakeCheckBox(this, "cbMinimizeToSystemTray", QStringLiteral("&Minimize to system tray"));

@@ -250,7 +250,7 @@ void TMainCommands::BuildActions()
 
     // ----- Tools (Options is the main window's own)
     MakeAction("actToolsImport", QStringLiteral("&Import..."), [this] { ImportData(); });
-    MakeAction("actToolsExport", QStringLiteral("&Export..."), [this] { ExportData(); });
+    MakeAction("actToolsExport", QStringLiteral("E&xport..."), [this] { ExportData(); });
     MakeAction("actToolsImportHolidays", QStringLiteral("Import &Holidays..."), [this] { ImportHolidays(); });
     // enabled once a file is open and the bin's manager registered itself
     MakeAction("actToolsEmptyAllDeletedInfos", QStringLiteral("&Empty Recycle Bin"), [this] { EmptyRecycleBin(); })

@@ -187,8 +187,8 @@ TReminderForm::TReminderForm(QWidget* AOwner, std::unique_ptr<IReminderSoundPlay
     FlblPausePrompt->setObjectName(QStringLiteral("lblPausePrompt"));
     FcbPauseTimeAmount = new QComboBox(this);
     FcbPauseTimeAmount->setObjectName(QStringLiteral("cbPauseTimeAmount"));
-    FcbPauseTimeAmount->setEditable(true);
-    FcbPauseTimeAmount->setInsertPolicy(QComboBox::NoInsert);
+    // the amount typed is the one snoozed, whatever the list begins with
+    TUIUtils::MakeTypedValueBox(FcbPauseTimeAmount);
     // one to five digits without a leading zero
     FcbPauseTimeAmount->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9][0-9]{0,4}")), FcbPauseTimeAmount));

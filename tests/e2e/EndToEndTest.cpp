@@ -180,6 +180,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ContactEditorSaveKeyDetails"),
                            QStringLiteral("ContactEditorNamePartTakenBack"),
                            QStringLiteral("FavoriteURLEditorTitleFromAddress"),
+                           QStringLiteral("PasswordEditorByKeys"),
                            QStringLiteral("NotesCommentWhileEditing"),
                            QStringLiteral("CalendarPageSkinChanged")};
 
@@ -2092,7 +2093,7 @@ TEST_F(EndToEndTest, TheMainWindowsToolsAndHelpMenusOfferTheirCommands)
     const QString dump = Dump(QStringLiteral("MainWindow"));
     ASSERT_FALSE(dump.isEmpty());
     // the owner of a local file: the exchange layer's export wizard is there
-    for (const char* line : {"action actToolsExport text=\"&Export...\" visible=1 enabled=1",
+    for (const char* line : {"action actToolsExport text=\"E&xport...\" visible=1 enabled=1",
                              "action actToolsImportHolidays text=\"Import &Holidays...\" visible=1 enabled=1",
                              "action actToolsPasswordGenerator text=\"&Password Generator...\" visible=1 enabled=1",
                              "action actHelpTipOfTheDay text=\"&Tip of the Day\" visible=1 enabled=1",
@@ -2471,6 +2472,23 @@ TEST_F(EndToEndTest, ATextTypedAndTakenBackOrTypedWholeKeepsTheRulesOnWholeEntri
     ASSERT_TRUE(title.has_value());
     EXPECT_EQ(title->Text.value_or(QString()), favorite.value(QStringLiteral("typed")))
         << "the window showed the title taken";
+}
+
+// A new password filled by keyboard: Alt+U and a user name, Alt+P and a
+// password (masked while typed), Alt+S. The password is stored as the
+// password, not as the user name, and the file does not keep it as typed.
+TEST_F(EndToEndTest, APasswordEnteredAfterAltPIsStoredAsThePassword)
+{
+    const QMap<QString, QString> facts = Facts(QStringLiteral("PasswordEditorByKeys"));
+    ASSERT_FALSE(facts.isEmpty()) << "the step wrote no facts";
+    EXPECT_EQ(facts.value(QStringLiteral("closed")), QStringLiteral("1")) << "Alt+S saved and closed";
+    EXPECT_EQ(facts.value(QStringLiteral("maskedWhileTyped")), QStringLiteral("1"));
+    EXPECT_EQ(facts.value(QStringLiteral("storedUser")), QStringLiteral("ann"));
+    EXPECT_EQ(facts.value(QStringLiteral("storedPassword")), QStringLiteral("s3cret"));
+    EXPECT_EQ(facts.value(QStringLiteral("keptInClear")), QStringLiteral("0"));
+    const QString dump = Dump(QStringLiteral("PasswordEditorByKeys"));
+    ASSERT_FALSE(dump.isEmpty());
+    EXPECT_FALSE(dump.contains(QStringLiteral("s3cret"))) << "the window shows the password masked";
 }
 
 TEST_F(EndToEndTest, ANewSeriesLastsFromTheBeginToTheEndEntered)

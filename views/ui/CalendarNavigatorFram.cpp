@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -350,8 +351,16 @@ void TCalendarNavigatorFrame::EnableCompressWeekEnd()
     int firstDay = 1;
     if (ICalendarOptions* calendar = TCalendarOptionsFactory::GetCalendarOptions())
         firstDay = calendar->GetFirstDayOfWeek();
-    FcbCompressWeekEnd->setEnabled(TSchedulerLayout::CanCompressWeekend(firstDay) &&
+    const bool canCompress = TSchedulerLayout::CanCompressWeekend(firstDay);
+    FcbCompressWeekEnd->setEnabled(canCompress &&
                                    (SavedViewKind() != TCalendarViewKind::cvkWeek || Frb1Column->isChecked()));
+    // Where they cannot, the box shows what the view shows (apart); the
+    // stored choice stays for a week that starts on another day.
+    TGeneralFileOptions* options = TFileOptions::LoadedGeneralOptions();
+    const bool stored = options && (SavedViewKind() == TCalendarViewKind::cvkWeek ? options->WeekViewCompressWeekEnd()
+                                                                                  : options->MonthViewCompressWeekEnd());
+    const QSignalBlocker blocker(FcbCompressWeekEnd);
+    FcbCompressWeekEnd->setChecked(canCompress && stored);
 }
 
 void TCalendarNavigatorFrame::LoadTodayOptions()

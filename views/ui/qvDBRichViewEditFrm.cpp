@@ -205,6 +205,9 @@ QList<TRVTextStyle> TemplateStyles()
 
 const QStringList FontSizes = {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48",
                                "72"};
+// The sizes the size box takes, in points.
+constexpr int MinFontSize = 1;
+constexpr int MaxFontSize = 1638;
 
 } // namespace
 
@@ -1138,10 +1141,15 @@ void TqvDBRichViewEditFrame::CreateBars()
         if (isVisible())
             FrveMain->setFocus();
     });
+    // A size chosen in the list applies at once; a size typed applies on
+    // Enter or when the box is left, whether the list has it or not.
     TUIUtils::ConnectGuarded(FcbFontSize, &QComboBox::textActivated, this, [this](const QString& AText) {
+        FFontSizeTyped = false;
         if (!FIgnoreChanges)
             ApplyFontSizeText(AText);
     });
+    TUIUtils::ConnectGuarded(FcbFontSize->lineEdit(), &QLineEdit::textEdited, this, [this] { FFontSizeTyped = true; });
+    TUIUtils::ConnectGuarded(FcbFontSize->lineEdit(), &QLineEdit::editingFinished, this, [this] { FontSizeTyped(); });
     add(FtbMain, {"|", "actFmtBold", "actFmtItalic", "actFmtUnderline", "|"});
 
     // "Auto" (or "Transparent"), the colour grid, "More Colors...": a colour
@@ -1463,6 +1471,27 @@ void TqvDBRichViewEditFrame::ApplyFontSizeText(const QString& AText)
     ApplyCharFormat(format);
     if (isVisible())
         FrveMain->setFocus();
+}
+
+void TqvDBRichViewEditFrame::FontSizeTyped()
+{
+    if (!FFontSizeTyped || FIgnoreChanges)
+        return;
+    FFontSizeTyped = false;
+    const QString text = FcbFontSize->currentText().trimmed();
+    bool ok = false;
+    const int size = text.toInt(&ok);
+    if (ok && (size < MinFontSize || size > MaxFontSize)) {
+        // the document keeps its sizes; the box shows the size in use again
+        CurTextStyleChanged();
+        TMsgBoxUtils::ShowWarning(Format(Text(&TqvRSStore::InvalidFontSizeFmt), MinFontSize, MaxFontSize), this);
+        if (isVisible()) {
+            FcbFontSize->setFocus();
+            FcbFontSize->lineEdit()->selectAll();
+        }
+        return;
+    }
+    ApplyFontSizeText(text);
 }
 
 void TqvDBRichViewEditFrame::ApplyFontColor(const QColor& AColor)

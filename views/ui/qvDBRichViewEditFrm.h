@@ -283,6 +283,9 @@ public:
     void InsertTable(int ARows, int AColumns);
     // Runs the font size box's rule on a text (10 when not a number).
     void ApplyFontSizeText(const QString& AText);
+    // The text typed into the size box, on Enter or when the box is left: a
+    // size from 1 to 1638 applies, another number is refused with a message.
+    void FontSizeTyped();
     // Sets the font colour (an invalid colour: automatic) and runs it.
     void ApplyFontColor(const QColor& AColor);
     void ApplyBackColor(const QColor& AColor);
@@ -350,6 +353,8 @@ private:
     QPointer<TqvFindReplaceDialog> FFindDialog;
     QString FLastFind;
     bool FIgnoreChanges = false;
+    // The size box's text was typed and not yet applied.
+    bool FFontSizeTyped = false;
     bool FAdvancedEdit = false;
     bool FToolbarWanted = false;
     bool FAttachmentsReadOnly = false;

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTabWidget>
 
@@ -225,6 +226,54 @@ void FavoriteTitleFromTheAddress(TEndToEndRun& ARun, const QString& AStep)
                 QStringLiteral("storedTitle=%1").arg(title)});
 }
 
+// A new password filled by keyboard as the user does: the title typed, the
+// user-name label's letter (Alt+U), a user name, the password label's letter
+// (Alt+P), a password, the window captured with the password typed, Alt+S.
+void PasswordByKeys(TEndToEndRun& ARun, const QString& AStep)
+{
+    TEditInfoBaseForm* form = NewEditor(TPassword::InfoClass());
+    if (!form)
+        return;
+    ShowActive(form);
+    QWidget* first = form->GetFirstFocusControl();
+    if (first)
+        first->setFocus();
+    QCoreApplication::processEvents();
+    const auto typeHere = [](const QString& AText) {
+        QTest::keyClicks(QApplication::focusWidget(), AText);
+        QCoreApplication::processEvents();
+    };
+    const auto press = [](Qt::Key AKey) {
+        QTest::keyClick(QApplication::focusWidget(), AKey, Qt::AltModifier);
+        QCoreApplication::processEvents();
+    };
+    const QString title = AStep;
+    typeHere(title);
+    press(Qt::Key_U);
+    typeHere(QStringLiteral("ann"));
+    press(Qt::Key_P);
+    const auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    const bool masked = line && line->echoMode() == QLineEdit::Password;
+    typeHere(QStringLiteral("s3cret"));
+    TEndToEndRun::SettlePainting();
+    ARun.Capture(form, AStep);
+    const bool closed = SaveAndCloseByKey(form);
+    const QString id = StoredValue(TPassword::InfoClass(), title, QStringLiteral("C_ID"));
+    QString user;
+    QString password;
+    if (!id.isEmpty()) {
+        TDomainObjectPtr<TPassword> stored = TPassword::Create(id.toInt(), false);
+        user = stored->FieldByName(QStringLiteral("C_UserName")).AsString();
+        password = stored->FieldByName(QStringLiteral("C_Password")).AsString();
+    }
+    const QString kept = StoredValue(TPassword::InfoClass(), title, QStringLiteral("C_Password"));
+    WriteFacts(ARun, AStep,
+               {QStringLiteral("closed=%1").arg(closed ? 1 : 0),
+                QStringLiteral("maskedWhileTyped=%1").arg(masked ? 1 : 0),
+                QStringLiteral("storedUser=%1").arg(user), QStringLiteral("storedPassword=%1").arg(password),
+                QStringLiteral("keptInClear=%1").arg(kept == QStringLiteral("s3cret") ? 1 : 0)});
+}
+
 } // namespace
 
 void RegisterEditorInputEndToEndSteps()
@@ -271,5 +320,9 @@ void RegisterEditorInputEndToEndSteps()
     });
     TEndToEndRun::RegisterStep(QStringLiteral("FavoriteURLEditorTitleFromAddress"), [](TEndToEndRun& ARun) {
         FavoriteTitleFromTheAddress(ARun, QStringLiteral("FavoriteURLEditorTitleFromAddress"));
+    });
+    // Alt+U and Alt+P lead to the user name and the password
+    TEndToEndRun::RegisterStep(QStringLiteral("PasswordEditorByKeys"), [](TEndToEndRun& ARun) {
+        PasswordByKeys(ARun, QStringLiteral("PasswordEditorByKeys"));
     });
 }

@@ -8,10 +8,12 @@
 #include "EditorKindCases.h"
 #include "EditorsFileTest.h"
 #include "InfoTypes.h"
+#include "KeyboardWalk.h"
 #include "UserInput.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -20,7 +22,10 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenuBar>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -72,23 +77,13 @@ void WalkPages(TEditInfoBaseForm* AForm, const std::function<void()>& ADo)
                     QCoreApplication::processEvents();
                 }
     };
-    const QList<QTabWidget*> pageControls = AForm->findChildren<QTabWidget*>();
-    if (pageControls.isEmpty()) {
+    KeyboardWalk::ForEachPage(AForm, [&] {
         switchesOn();
         ADo();
-    }
-    for (QTabWidget* pages : pageControls)
-        for (int i = 0; i < pages->count(); ++i) {
-            if (!pages->isTabVisible(i) || !pages->isVisible())
-                continue;
-            pages->setCurrentIndex(i);
-            QCoreApplication::processEvents();
-            switchesOn();
-            ADo();
-        }
+    });
 }
 
-class EditorKeyboardTest : public TEditorsFileTest, public ::testing::WithParamInterface<TKindCase> {
+class EditorKeyboardTestBase : public TEditorsFileTest {
 protected:
     void SetUp() override
     {
@@ -102,6 +97,8 @@ protected:
             TEditInfoRequest::ForNew(AKind, TInfoTypeMgr::Sole()->GetDefaultFolderID(AKind->InfoTypeID())));
     }
 };
+
+class EditorKeyboardTest : public EditorKeyboardTestBase, public ::testing::WithParamInterface<TKindCase> {};
 
 TEST_P(EditorKeyboardTest, AltSSavesAndClosesAndNoControlOfTheEditorTakesIt)
 {
@@ -171,6 +168,184 @@ TEST_P(EditorKeyboardTest, EveryBoxTypedIntoKeepsWhatIsTyped)
         EXPECT_FALSE(typedInto.isEmpty()) << "the kind's editor has boxes with lists";
     }
 }
+
+// The names of a control and of the widgets that hold it, up to its window:
+// the same box in another window of the same kind.
+QString PathOf(const QWidget* AWidget)
+{
+    QStringList names;
+    for (const QWidget* widget = AWidget; widget && !widget->isWindow(); widget = widget->parentWidget())
+        if (!widget->objectName().isEmpty())
+            names.prepend(widget->objectName());
+    return names.join(QLatin1Char('/'));
+}
+
+// What the user types into a box with a list to give a value the list does
+// not hold: a minute more than the time shown in a box of times, else the
+// beginning of an entry (empty when there is none).
+QString ValueNotListed(QComboBox* ABox)
+{
+    static const QRegularExpression time(QStringLiteral("^\\d{1,2}:\\d\\d$"));
+    const QString shown = ABox->currentText();
+    if (time.match(shown).hasMatch()) {
+        QString next = shown;
+        next[next.size() - 1] = QLatin1Char('0' + (shown.back().digitValue() + 1) % 10);
+        return next;
+    }
+    return KeyboardWalk::EntryBeginning(ABox);
+}
+
+// Every box with a list on every page of a new record, typed into with a
+// value its list does not hold and left with Tab, as the user does, then
+// Alt+S: each box keeps what was typed, and the record opened again shows in
+// each box what the window showed when it was saved (a box that follows
+// another, as the end time follows the start, may have changed since it was
+// typed into).
+TEST_P(EditorKeyboardTest, EveryBoxTypedIntoStoresWhatIsTyped)
+{
+    const TInfoClass kind = GetParam().Class();
+    TEditInfoBaseForm* form = New(kind);
+    ASSERT_NE(form, nullptr);
+    ShowActive(form);
+    form->InfoObject()->EnsureEditMode();
+    form->InfoObject()->FieldByName(kind->GetNameFieldName()).SetAsString(QStringLiteral("Typed values"));
+    QStringList faults;
+    QMap<QString, QPointer<QComboBox>> typedInto;
+    WalkPages(form, [&] {
+        for (QComboBox* box : KeyboardWalk::TypedValueBoxes(form)) {
+            const QString path = PathOf(box);
+            const QString text = ValueNotListed(box);
+            if (text.isEmpty() || typedInto.contains(path))
+                continue;
+            TypeAndTab(box, text);
+            typedInto.insert(path, box);
+            if (box->currentText() != text)
+                faults << QStringLiteral("%1: typed \"%2\", shows \"%3\"").arg(path, text, box->currentText());
+        }
+    });
+    // what the window shows as it is saved, every page shown again
+    QMap<QString, QString> shown;
+    WalkPages(form, [&] {
+        for (auto it = typedInto.cbegin(); it != typedInto.cend(); ++it)
+            if (it.value() && it.value()->isVisible())
+                shown.insert(it.key(), it.value()->currentText());
+    });
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : form;
+    QTest::keyClick(focus, Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(EventsUntil([form] { return !form->isVisible(); })) << Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+    const int32_t id =
+        Scalar(QStringLiteral("SELECT MAX(C_ID) FROM %1").arg(kind->DomainClass()->GetTableName())).toInt();
+    TEditInfoBaseForm* again = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(kind, id));
+    ASSERT_NE(again, nullptr);
+    ShowActive(again);
+    QStringList seen;
+    WalkPages(again, [&] {
+        for (QComboBox* box : KeyboardWalk::TypedValueBoxes(again)) {
+            const QString path = PathOf(box);
+            if (!shown.contains(path) || seen.contains(path))
+                continue;
+            seen << path;
+            if (box->currentText() != shown.value(path))
+                faults << QStringLiteral("%1: saved as \"%2\", opens as \"%3\"")
+                              .arg(path, shown.value(path), box->currentText());
+        }
+    });
+    EXPECT_EQ(faults, QStringList());
+    EXPECT_EQ(seen.size(), shown.size()) << "every box typed into is there again";
+    const QString name = QString::fromLatin1(GetParam().Name);
+    if (name == QLatin1String("Task") || name == QLatin1String("Event") || name == QLatin1String("Contact")) {
+        EXPECT_FALSE(typedInto.isEmpty()) << "the kind's editor has boxes with lists";
+    }
+}
+
+// Every page of a new record's window, the recurrence and reminder switches
+// on: each label's letter puts the cursor into its box, no two controls shown
+// at once and no two commands of a menu share a letter, every box with a
+// list keeps what is typed.
+TEST_P(EditorKeyboardTest, EveryLabelsLetterLeadsToItsBoxAndNoLetterIsTakenTwice)
+{
+    TEditInfoBaseForm* form = New(GetParam().Class());
+    ASSERT_NE(form, nullptr);
+    ShowActive(form);
+    const QStringList faults = KeyboardWalk::WindowFaults(form, [form](const std::function<void()>& ACheck) {
+        WalkPages(form, ACheck);
+    });
+    EXPECT_EQ(faults, QStringList());
+}
+
+// The password-type editors as the user fills them by keyboard: a text
+// typed into the first box (the name, the favorite's address), the user-name
+// label's letter, a user name, the
+// password label's letter, a password, Alt+S. Each text lands in its own
+// column; the password box masks what is typed.
+struct TPasswordKeysCase {
+    const char* Name;
+    TInfoClass (*Class)();
+    Qt::Key UserKey;
+    const char* UserColumn;
+    Qt::Key PasswordKey;
+    const char* PasswordColumn;
+};
+
+const TPasswordKeysCase PasswordKeysCases[] = {
+    {"Password", [] { return TPassword::InfoClass(); }, Qt::Key_U, "C_UserName", Qt::Key_P, "C_Password"},
+    {"EmailAccount", [] { return TEmailAccount::InfoClass(); }, Qt::Key_U, "C_IncomingUserName", Qt::Key_P,
+     "C_IncomingPassword"},
+    {"FTPAccount", [] { return TFTPAccount::InfoClass(); }, Qt::Key_U, "C_UserName", Qt::Key_W, "C_Password"},
+    {"FavoriteURL", [] { return TFavoriteURL::InfoClass(); }, Qt::Key_R, "C_UserName", Qt::Key_P, "C_Password"},
+};
+
+class PasswordEditorKeysTest : public EditorKeyboardTestBase,
+                               public ::testing::WithParamInterface<TPasswordKeysCase> {};
+
+TEST_P(PasswordEditorKeysTest, TheLabelsLettersLeadToTheirBoxesAndThePasswordIsStoredAsAPassword)
+{
+    const TPasswordKeysCase& c = GetParam();
+    TInfoClass kind = c.Class();
+    TEditInfoBaseForm* form = New(kind);
+    ASSERT_NE(form, nullptr);
+    ShowActive(form);
+    QWidget* first = form->GetFirstFocusControl();
+    ASSERT_NE(first, nullptr);
+    first->setFocus();
+    QCoreApplication::processEvents();
+    const QString name = QStringLiteral("Keys of %1").arg(QLatin1String(c.Name));
+    auto typeHere = [](const QString& AText) {
+        QTest::keyClicks(QApplication::focusWidget(), AText);
+        QCoreApplication::processEvents();
+    };
+    auto press = [](Qt::Key AKey) {
+        QTest::keyClick(QApplication::focusWidget(), AKey, Qt::AltModifier);
+        QCoreApplication::processEvents();
+    };
+    typeHere(name);
+    press(c.UserKey);
+    typeHere(QStringLiteral("ann"));
+    press(c.PasswordKey);
+    auto* line = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->echoMode(), QLineEdit::Password) << "the password box has the cursor, masked";
+    typeHere(QStringLiteral("s3cret"));
+    press(Qt::Key_S);
+    ASSERT_TRUE(EventsUntil([form] { return !form->isVisible(); })) << "Alt+S saved and closed";
+    // the record just saved, as the record model reads it
+    const int32_t id =
+        Scalar(QStringLiteral("SELECT MAX(C_ID) FROM %1").arg(kind->DomainClass()->GetTableName())).toInt();
+    TDomainObjectPtr<> stored = kind->DomainClass()->Create(id, false);
+    EXPECT_EQ(stored->FieldByName(QLatin1String(c.UserColumn)).AsString(), QStringLiteral("ann"));
+    EXPECT_EQ(stored->FieldByName(QLatin1String(c.PasswordColumn)).AsString(), QStringLiteral("s3cret"));
+    // and the file holds the password as it keeps passwords, not as typed
+    EXPECT_NE(Scalar(QStringLiteral("SELECT %1 FROM %2 WHERE C_ID = %3")
+                         .arg(QLatin1String(c.PasswordColumn), kind->DomainClass()->GetTableName())
+                         .arg(id))
+                  .toString(),
+              QStringLiteral("s3cret"));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PasswordEditorKeysTest, ::testing::ValuesIn(PasswordKeysCases),
+                         [](const ::testing::TestParamInfo<TPasswordKeysCase>& AInfo) { return AInfo.param.Name; });
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EditorKeyboardTest, ::testing::ValuesIn(KindCases),
                          [](const ::testing::TestParamInfo<TKindCase>& AInfo) { return AInfo.param.Name; });

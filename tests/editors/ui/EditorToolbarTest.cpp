@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -124,6 +125,35 @@ TEST_P(EditorToolbarTest, TheEditorShowsTheRecordCommandsOnItsToolbarAsTheMenusS
     LayOutBars();
     EXPECT_FALSE(form->actEditCopyTo->isEnabled());
     EXPECT_FALSE(bar->widgetForAction(form->actEditCopyTo)->isEnabled());
+}
+
+// The toolbar sits under the menu and the pages under the toolbar with no
+// empty band between them: the room above what the window shows (or keeps
+// room for, as the task's due strip) is no more than the room beside it.
+TEST_P(EditorToolbarTest, NoEmptyBandLiesBetweenTheMenuTheToolbarAndThePages)
+{
+    const TInfoClass kind = GetParam().Class();
+    TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(
+        TEditInfoRequest::ForNew(kind, TInfoTypeMgr::Sole()->GetDefaultFolderID(kind->InfoTypeID())));
+    ASSERT_NE(form, nullptr);
+    MessageAnswer = mrNo;
+    form->show();
+    LayOutBars();
+    auto* menu = form->findChild<QMenuBar*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(form->tbMain()->geometry().top(), menu->geometry().bottom() + 1) << "the toolbar under the menu";
+    auto* client = form->findChild<QWidget*>(QStringLiteral("ClientArea"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(client, nullptr);
+    int top = INT_MAX;
+    int side = INT_MAX;
+    for (QWidget* child : client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible() || child->sizePolicy().retainSizeWhenHidden()) {
+            top = std::min(top, child->geometry().top());
+            side = std::min(side, child->geometry().left());
+        }
+    ASSERT_NE(top, INT_MAX);
+    const int band = client->geometry().top() + top - (form->tbMain()->geometry().bottom() + 1);
+    EXPECT_LE(band, side) << "the room between the toolbar and the pages";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EditorToolbarTest, ::testing::ValuesIn(KindCases),

@@ -4,6 +4,7 @@
 // changes.
 
 #include "../../foundation/ui/UiTestSupport.h"
+#include "KeyboardWalk.h"
 #include "MainCommandServices.h"
 #include "MemDataSet.h"
 #include "OptionsTestSupport.h"
@@ -485,6 +486,29 @@ TEST_F(SpellTest, ACheckerGivenNoDialogsShowsNoneAndEndsItsCheckQuietly)
     EXPECT_EQ(edit.text(), QStringLiteral("hello wrold"));
     EXPECT_TRUE(log.Texts().isEmpty());
     EXPECT_FALSE(checker.Setup());
+}
+
+// Both dialogs shown and active as the user works them: each label's letter
+// puts the cursor into its box and no letter is taken twice.
+TEST_F(SpellTest, TheDialogsLabelsLeadToTheirBoxesAndNoLetterIsTakenTwice)
+{
+    TRVAddictSpell3* checker = Checker();
+    TqvSpellOptionsDialog options(checker);
+    ShowActive(&options);
+    EXPECT_EQ(KeyboardWalk::WindowFaults(&options), QStringList());
+    options.hide();
+
+    TqvDBRichViewEditFrame frame;
+    frame.rveMain()->QTextEdit::setReadOnly(false);
+    frame.rveMain()->setPlainText(QStringLiteral("hello wrold"));
+    frame.show();
+    frame.SpellCheck();
+    ASSERT_TRUE(checker->ShowingDialogForm());
+    auto* dialog = qobject_cast<TqvSpellCheckDialog*>(checker->CheckDialog());
+    ASSERT_NE(dialog, nullptr);
+    ShowActive(dialog);
+    EXPECT_EQ(KeyboardWalk::WindowFaults(dialog), QStringList());
+    dialog->btnCancel()->click();
 }
 
 TEST_F(SpellTest, TheOptionsDialogWritesWhatTheUserChose)

@@ -5,8 +5,10 @@
 
 #include "AppInfo.h"
 #include "Exception.h"
+#include "KeyboardWalk.h"
 #include "ExchangeFormRegistry.h"
 #include "MainFrm.h"
+#include "MainCommands.h"
 #include "MainMenus.h"
 #include "Options.h"
 #include "TestSupport.h"
@@ -399,4 +401,21 @@ TEST_F(MainFormTest, SynchronizeNeedsAnOpenFileAndTheDialogOfTheExchangeLayer)
     } catch (const EInvalidOperation& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("No synchronise dialog is registered"));
     }
+}
+
+// The main window shown and active as the user works it: no two commands of
+// a menu share a letter (Tools: Export and Empty Recycle Bin), no two
+// controls of the window take the same letter, each label's letter leads to
+// its box.
+TEST_F(MainFormTest, NoTwoCommandsOfAMenuAndNoTwoControlsShareALetter)
+{
+    TMainForm* main = MakeMain();
+    main->showNormal();
+    main->resize(900, 600);
+    ShowActive(main);
+    // the commands as a local file shows them
+    main->MainCommands()->FileOpened();
+    for (const char* name : {"actToolsExport", "actToolsEmptyAllDeletedInfos"})
+        ASSERT_TRUE(main->Action(QLatin1String(name))->isVisible()) << name;
+    EXPECT_EQ(KeyboardWalk::WindowFaults(main), QStringList());
 }

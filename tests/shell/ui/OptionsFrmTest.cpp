@@ -26,6 +26,7 @@
 #include "qvGroupLine.h"
 #include "qvShellUtils.h"
 #include "qvVersionInfo.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -337,6 +338,40 @@ TEST_F(OptionsFormTest, AChangedDefaultReminderAloneStaysInTheOptionsUnnotifiedU
     EXPECT_EQ(counter.Calls.size(), 1);
     EXPECT_TRUE(QString::fromUtf8(ReadWholeFile(TAppInfo::OptionsFile()))
                     .contains(QStringLiteral("DefaultRemindEventBeforeMinutes=45")));
+}
+
+// The Calendar page's boxes typed as the user types, the dialog shown and
+// active, then OK: the value typed is the one saved, whatever the box's list
+// begins with.
+TEST_F(OptionsFormTest, TheCalendarPagesTypedValuesAreTheOnesSaved)
+{
+    TOptionsFrameRegistry::RegisterOptionsFrame<TCalendarOptionsFrame>(TOptionsSubType::ostCalendar);
+    struct TCase {
+        const char* Box;
+        const char* Typed;
+        std::function<bool()> Saved;
+    };
+    const TCase cases[] = {
+        {"cbDefaultRemindBeforeTimeAmount", "1", [] { return TOptions::Sole()->DefaultRemindEventBeforeMinutes() == 1; }},
+        {"cbDefaultRemindBeforeTimeAmount", "25",
+         [] { return TOptions::Sole()->DefaultRemindEventBeforeMinutes() == 25; }},
+        {"cbWorkStart", "7:45", [] { return TDateUtils::SameTime(TOptions::Sole()->WorkStart(), EncodeTime(7, 45, 0, 0)); }},
+        {"cbWorkFinish", "18:15",
+         [] { return TDateUtils::SameTime(TOptions::Sole()->WorkFinish(), EncodeTime(18, 15, 0, 0)); }},
+    };
+    for (const TCase& c : cases) {
+        TOptions::Sole()->SetDefaultRemindEvent(true);
+        TOptions::Sole()->SetDefaultRemindEventBeforeMinutes(15);
+        TOptionsForm& form = Open(TOptionsSubType::ostCalendar);
+        ShowActive(&form);
+        auto* box = form.findChild<QComboBox*>(QLatin1String(c.Box));
+        ASSERT_NE(box, nullptr) << c.Box;
+        TypeAndTab(box, QLatin1String(c.Typed));
+        EXPECT_EQ(box->currentText(), QLatin1String(c.Typed)) << c.Box;
+        form.btnOK()->click();
+        EXPECT_TRUE(c.Saved()) << c.Box << " " << c.Typed;
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 // ----- The pages without an open data file

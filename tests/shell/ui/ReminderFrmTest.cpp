@@ -17,6 +17,7 @@
 #include "ReminderManager.h"
 #include "ReminderSoundPlayer.h"
 #include "Task.h"
+#include "UserInput.h"
 #include "UserRights.h"
 #include "XoDBFileTestSupport.h"
 #include "XoOpPrompts.h"
@@ -498,6 +499,43 @@ TEST_F(ReminderFrmTest, SnoozeMovesTheRemindTimeAndKeepsOnlyMinutesAsTheDefault)
     FForm->cbPauseTimeUnit()->setCurrentIndex(
         FForm->cbPauseTimeUnit()->findData(static_cast<int>(TTimeUnit::tuMinute)));
     EXPECT_EQ(FForm->cbPauseTimeAmount()->currentText(), QStringLiteral("15"));
+}
+
+// The snooze amount typed as the user types it, the window shown and active:
+// the amount typed is the one snoozed, whatever the list of amounts begins
+// with, in minutes and in the other units.
+TEST_F(ReminderFrmTest, ATypedSnoozeAmountIsTheOneSnoozed)
+{
+    const int32_t row = AddRow(TaskKind, Task(0), QStringLiteral("Water plants"), TheNow, TheNow - Minute);
+    const struct {
+        TTimeUnit Unit;
+        const char* Typed;
+        TDateTime RemindTime;
+    } rows[] = {
+        {TTimeUnit::tuMinute, "1", TheNow + Minute},
+        {TTimeUnit::tuMinute, "3", TheNow + 3 * Minute},
+        {TTimeUnit::tuHour, "1", TheNow + Hour},
+        {TTimeUnit::tuDay, "2", TheNow + 2},
+    };
+    ShowActive(FForm.get());
+    for (const auto& r : rows) {
+        {
+            TDomainObjectPtr<TReminder> due = TReminder::Create(row, true);
+            due->EnsureEditMode();
+            due->SetRemindTime(TheNow - Minute);
+            due->Save();
+        }
+        Check();
+        ASSERT_TRUE(FForm->FindItem(row)) << r.Typed;
+        Select({row});
+        FForm->cbPauseTimeUnit()->setCurrentIndex(FForm->cbPauseTimeUnit()->findData(static_cast<int>(r.Unit)));
+        TypeAndTab(FForm->cbPauseTimeAmount(), QString::fromUtf8(r.Typed));
+        EXPECT_EQ(FForm->cbPauseTimeAmount()->currentText(), QString::fromUtf8(r.Typed));
+        QTest::mouseClick(FForm->btnPause(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_NEAR(Row(row)->RemindTime(), r.RemindTime, 1e-8) << r.Typed;
+    }
+    EXPECT_EQ(TOptions::Sole()->ReminderSnoozeMinutes(), 3) << "the last amount typed in minutes";
 }
 
 TEST_F(ReminderFrmTest, DismissAllAsksThenEmptiesTheListAndHides)

@@ -23,6 +23,7 @@
 #include "MultiUserTestSupport.h"
 #include "NavigatorFactory.h"
 #include "Options.h"
+#include "SchedulerLayout.h"
 #include "RecordsRegistration.h"
 #include "StandInInfoViewFrm.h"
 #include "Task.h"
@@ -873,6 +874,54 @@ TEST_F(CalendarNavigatorTest, CompressingTheWeekendIsOfferedOnlyWhenTheWeekDoesN
     TOptions::Sole()->SetFirstDayOfWeek(7);
     SetSavedKind(TCalendarViewKind::cvkMonth);
     EXPECT_FALSE(pane->cbCompressWeekEnd()->isEnabled());
+    SetSavedKind(TCalendarViewKind::cvkDay);
+}
+
+// The compress box says what the view shows: in a week that starts on
+// Sunday, Saturday and Sunday stand apart whatever the stored choice, so the
+// box shows unticked (and disabled); the stored choice stays, and shows again
+// when the week starts on Monday.
+TEST_F(CalendarNavigatorTest, TheCompressBoxShowsWhatTheViewShows)
+{
+    const TFirstDayOfWeekKeeper firstDay(7);
+    General()->SetWeekViewShowAs1Column(true);
+    General()->SetWeekViewCompressWeekEnd(true);
+    General()->SetMonthViewCompressWeekEnd(true);
+    SetSavedKind(TCalendarViewKind::cvkMonth);
+    TCalendarNavigatorFrame* pane = Navigator(TCreateNavigatorKind::cnkCalendars).CalendarNavigatorFrame();
+    QCheckBox* box = pane->cbCompressWeekEnd();
+    auto compressed = [](int AFirstDay, TSchedulerViewKind AKind) {
+        TSchedulerLayoutParams params;
+        params.Kind = AKind;
+        params.Options.FirstDayOfWeek = AFirstDay;
+        params.Options.WeekOneColumn = true;
+        const int32_t day = TSchedulerLayout::DayOf(EncodeDate(2026, 3, 11));
+        params.Days = {day - 10, day + 20};
+        const TSchedulerLayout layout = TSchedulerLayout::Make(params, {}, QRectF(0, 0, 700, 500));
+        QSet<QString> sizes;
+        for (const TSchedulerCell& cell : layout.Cells())
+            sizes << QStringLiteral("%1x%2").arg(std::lround(cell.Rect.width())).arg(std::lround(cell.Rect.height()));
+        return sizes.size() > 1; // the weekend's two days share one day's room
+    };
+    for (TCalendarViewKind kind : {TCalendarViewKind::cvkMonth, TCalendarViewKind::cvkWeek}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        SetSavedKind(kind);
+        const TSchedulerViewKind view =
+            kind == TCalendarViewKind::cvkMonth ? TSchedulerViewKind::svkMonth : TSchedulerViewKind::svkWeek;
+        EXPECT_FALSE(compressed(7, view)) << "a Sunday week shows Saturday and Sunday apart";
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_FALSE(box->isEnabled());
+        TOptions::Sole()->SetFirstDayOfWeek(1);
+        TOptionsNotificationMgr::Sole()->OptionsModified({TOptionsKind::okCalendar});
+        EXPECT_TRUE(compressed(1, view));
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_TRUE(box->isEnabled());
+        TOptions::Sole()->SetFirstDayOfWeek(7);
+        TOptionsNotificationMgr::Sole()->OptionsModified({TOptionsKind::okCalendar});
+        EXPECT_FALSE(box->isChecked());
+    }
+    EXPECT_TRUE(General()->MonthViewCompressWeekEnd()) << "the stored choice stays";
+    EXPECT_TRUE(General()->WeekViewCompressWeekEnd());
     SetSavedKind(TCalendarViewKind::cvkDay);
 }
 

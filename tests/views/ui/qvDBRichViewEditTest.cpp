@@ -33,6 +33,9 @@
 #include "qvRichViewDialogs.h"
 #include "qvRichViewEditOptions.h"
 #include "qvRichViewUtils.h"
+#include "qvRSStore.h"
+#include "Format.h"
+#include "UserInput.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -601,6 +604,51 @@ TEST_F(RichViewFrameTest, StyleCommandsFollowTheTemplate)
     EXPECT_EQ(styles[0].Format.foreground().color(), QColor(Qt::darkGreen));
     EXPECT_EQ(styles[1].Format.foreground().color(), QColor(Qt::blue)) << "Heading keeps its colour";
     EXPECT_EQ(styles[6].Format.fontPointSize(), 11) << "Superscript is one point smaller";
+}
+
+// The font size box typed into as the user does, the frame shown and active:
+// a size from 1 to 1638 points applies to the selection on Enter (or on
+// leaving the box), whether the list has it or not; one outside is refused
+// with a message and changes nothing.
+TEST_F(RichViewFrameTest, ATypedFontSizeIsAppliedAndOneOutOfRangeIsRefused)
+{
+    QStringList messages;
+    TqvFunctionDialogAnswerer answerer;
+    answerer.OnMessageBox = [&](const TqvMessageBoxRequest& ARequest, TModalResult& AResult) {
+        messages << ARequest.Text;
+        AResult = mrOk;
+        return true;
+    };
+    TqvScopedDialogAnswerer scope(&answerer);
+    FFrame->resize(700, 300);
+    ShowActive(FFrame.get());
+    Editor()->setPlainText(QStringLiteral("Sized text"));
+    struct TCase {
+        const char* Typed;
+        Qt::Key Key;
+        double Size;
+        bool Refused;
+    };
+    const TCase cases[] = {
+        {"13", Qt::Key_Return, 13, false}, {"100", Qt::Key_Return, 100, false}, {"12", Qt::Key_Return, 12, false},
+        {"0", Qt::Key_Return, 12, true},   {"2000", Qt::Key_Return, 12, true},  {"15", Qt::Key_Tab, 15, false},
+        {"1639", Qt::Key_Tab, 15, true},   {"1", Qt::Key_Return, 1, false},     {"1638", Qt::Key_Return, 1638, false},
+    };
+    const QString refusal = Format(TqvRSStore::Sole()->InvalidFontSizeFmt(), 1, 1638);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        messages.clear();
+        Editor()->setFocus();
+        Editor()->selectAll();
+        QLineEdit* line = FFrame->cbFontSize()->lineEdit();
+        TypeInto(line, QLatin1String(c.Typed));
+        QTest::keyClick(line, c.Key);
+        QCoreApplication::processEvents();
+        QTextCursor second(Editor()->document());
+        second.setPosition(2);
+        EXPECT_EQ(second.charFormat().fontPointSize(), c.Size);
+        EXPECT_EQ(messages, c.Refused ? QStringList{refusal} : QStringList());
+    }
 }
 
 TEST_F(RichViewFrameTest, TheTableCommandsShapeTheTable)
