@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <memory>
 
@@ -190,8 +191,20 @@ void RegisterRichViewEditEndToEndStep()
         if (!menu)
             return;
         auto* button = frame->findChild<QToolButton*>(QStringLiteral("itmFmtFontColor"));
-        menu->popup(button ? button->mapToGlobal(QPoint(0, button->height())) : note.Host->mapToGlobal(QPoint(40, 60)));
-        QCoreApplication::processEvents();
+        const QPoint at =
+            button ? button->mapToGlobal(QPoint(0, button->height())) : note.Host->mapToGlobal(QPoint(40, 60));
+        // a busy display may take its time to show the menu, and a window of
+        // the steps before that is still going may close it once: open it
+        // again until it stands shown
+        const auto shown = [menu] {
+            return menu->isVisible() && menu->windowHandle() && menu->windowHandle()->isExposed();
+        };
+        for (int attempt = 0; attempt < 3 && !shown(); ++attempt) {
+            if (!menu->isVisible())
+                menu->popup(at);
+            TEndToEndRun::WaitUntil(shown, 10000);
+        }
+        TEndToEndRun::SettlePainting();
         ARun.Capture(menu, QStringLiteral("RichViewEditColorGrid"));
         menu->hide();
         QCoreApplication::processEvents();
