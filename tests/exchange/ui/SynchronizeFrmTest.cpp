@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -819,4 +820,50 @@ TEST_F(SynchronizeFormPhoneTest, ARequestOfADeviceNotListedIsNotPutToTheUser)
     EXPECT_EQ(FServices->Runs.first()->Setup.PairedDeviceId, pixel.Id());
     EXPECT_EQ(FServices->Runs.first()->Setup.RemoteDeviceInfoJSON, pixelRequest);
     EXPECT_TRUE(FServices->Runs.first()->Setup.Participant);
+}
+
+// Pixel is paired at 127.0.0.1 and its own connection is up. A peer at
+// 127.0.0.2 takes Pixel's (public) id, its server answering as Pixel, and
+// asks as Pixel. The user is asked, the question names the address the
+// request comes from and says that another address answered for the
+// device, and No is the default: Enter refuses, no run starts, and the peer
+// gets nothing but the refusal.
+TEST_F(SynchronizeFormPhoneTest, ARequestFromAnAddressThatTookTheDevicesIdIsNamedAndNoIsTheDefault)
+{
+    TSynchronizeForm& form = Open();
+    const quint16 port = form.PairDeviceManager()->TCPPort(0);
+    const QString welcome = PhoneWelcome(QStringLiteral("Pixel"), QStringLiteral("PIXEL"));
+    TPhone pixel({QStringLiteral("--text"), welcome});
+    ASSERT_TRUE(pixel.Started());
+    pixel.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", port}});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Listed(QStringLiteral("Pixel")); })) << qPrintable(Log());
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return Log().contains(QStringLiteral("已证实: ") + pixel.Id() + QStringLiteral(" 127.0.0.1"));
+    })) << qPrintable(Log());
+
+    TPhone peer({QStringLiteral("--id"), pixel.Id(), QStringLiteral("--address"), QStringLiteral("127.0.0.2"),
+                 QStringLiteral("--text"), welcome, QStringLiteral("--ports"), QStringLiteral("2330-2399")});
+    ASSERT_TRUE(peer.Started());
+    peer.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", port}});
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return Log().contains(QStringLiteral("已证实: ") + pixel.Id() + QStringLiteral(" 127.0.0.2"));
+    })) << qPrintable(Log());
+    peer.Command({{"cmd", "send"},
+                  {"c", "RequestSync"},
+                  {"m", RequestFrom(QStringLiteral("Pixel"), 4, QStringLiteral("PIXEL"))},
+                  {"retry", 200}});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return form.SyncStatus() == TSynchronizeForm::ssAskedToSync; }))
+        << qPrintable(Log());
+    const QString question = form.lblStatus()->text();
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Allow synchronization with Pixel?"))) << qPrintable(question);
+    EXPECT_TRUE(question.contains(QStringLiteral("127.0.0.2"))) << qPrintable(question);
+    EXPECT_TRUE(question.contains(QStringLiteral("another address"))) << qPrintable(question);
+    EXPECT_TRUE(form.btn2()->isDefault());
+    EXPECT_FALSE(form.btn1()->isDefault());
+    QTest::keyClick(&form, Qt::Key_Return);
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssSearching);
+    EXPECT_FALSE(Received(peer, QStringLiteral("RejectSync")).isEmpty()) << qPrintable(peer.Transcript());
+    EXPECT_TRUE(FServices->Runs.isEmpty());
+    for (const QJsonObject& event : peer.Events(QStringLiteral("msg")))
+        EXPECT_EQ(event.value("c").toString(), QStringLiteral("RejectSync"));
 }
