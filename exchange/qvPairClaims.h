@@ -77,9 +77,12 @@ public:
     };
     // What the component does after a change: take the news of devices
     // (claims now heard), and look for devices' servers at claims' addresses.
+    // Disputed: the devices whose proof moved while a connection of theirs
+    // was heard at the earlier one (closed now).
     struct TFollowUp {
         QList<TPairTask> Updates;
         QList<TClaim> ToProve;
+        QSet<QString> Disputed;
     };
 
     TPairClaims(const QString& AOwnDeviceId, const TPairTimings& ATimings, TPairLoggerPtr ALogger);

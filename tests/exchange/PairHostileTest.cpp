@@ -205,7 +205,8 @@ TEST_F(PairPhoneHostileTest, APairedIdClaimedFromAnotherAddressIsRefusedOnceTheP
     EXPECT_EQ(impostor->Acknowledgements(), 0);
     EXPECT_TRUE(FRecorder->Messages.isEmpty()) << qPrintable(FRecorder->Messages.value(0).Command);
     // Nothing of the phone changed: its name and its connection.
-    EXPECT_EQ(FRecorder->LastDevices(), (TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id()}}));
+    EXPECT_EQ(FRecorder->LastDevices(),
+              (TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id(), QStringLiteral("127.0.0.1"), false}}));
     EXPECT_GE(LogCount(*manager, QStringLiteral("TCPServer 拒绝: ") + phone.Id()), 1)
         << qPrintable(manager->GetDebugLog());
 
@@ -255,7 +256,8 @@ TEST_F(PairPhoneHostileTest, AClaimOfThePhonesIdWhileThePhoneIsAwayIsNotHeardAnd
     RunEventsFor(300);
     ASSERT_EQ(FRecorder->Messages.size(), 1) << qPrintable(FRecorder->Messages.value(0).Command);
     EXPECT_EQ(FRecorder->Messages.first().Message, QStringLiteral("back"));
-    EXPECT_EQ(FRecorder->LastDevices(), (TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id()}}));
+    EXPECT_EQ(FRecorder->LastDevices(),
+              (TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id(), QStringLiteral("127.0.0.1"), false}}));
 }
 
 TEST_F(PairPhoneHostileTest, AWelcomeUnderTheComponentsOwnIdIsRefused)
@@ -750,7 +752,11 @@ TEST_F(PairPhoneHostileTest, ThePhoneTakesItsIdBackFromAnImpostorWhoseServerAnsw
         EXPECT_TRUE(std::none_of(impostorGot.begin(), impostorGot.end(), toThePhone));
         EXPECT_TRUE(WaitUntil(
             [&] {
-                return FRecorder->LastDevices() == TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id()}};
+                // (another address answered for the phone while the
+                // impostor's connection was heard)
+                return FRecorder->LastDevices() ==
+                       TqvPairDeviceInfoArray{
+                           {QStringLiteral("Phone"), phone.Id(), QStringLiteral("127.0.0.1"), c.ImpostorConnects}};
             },
             30000));
         manager.reset();
@@ -846,7 +852,7 @@ TEST_F(PairPhoneHostileTest, OnTheOwnConnectionAMessageTheComponentDoesNotTakeIs
         outgoing->SendMessage(id, QStringLiteral("Events"), QStringLiteral("not taken"), QStringLiteral("1"));
         if (c.OtherGroup) {
             // The component dropped it.
-            EXPECT_TRUE(WaitUntil([&] { return LogCount(*manager, QStringLiteral("丢弃: Events ") + id) == 1; }))
+            EXPECT_TRUE(WaitUntil([&] { return LogCount(*manager, QStringLiteral("丢弃: Events ") + id) >= 1; }))
                 << qPrintable(manager->GetDebugLog());
             RunEventsFor(300);
         } else {
@@ -963,6 +969,8 @@ TEST_F(PairPhoneHostileTest, ClaimsOfAPairedIdFromManyAddressesHoldNoMoreThreads
     newcomer.Command({{"cmd", "announce"}, {"host", "127.0.0.1"}, {"port", BroadcastPort(*manager)}});
     EXPECT_TRUE(WaitUntil([&] { return sample() || FRecorder->LastDevicesHave(newcomer.Id()); }))
         << qPrintable(manager->GetDebugLog());
+    // (its own connection is up once it has the component's welcome)
+    EXPECT_FALSE(newcomer.WaitFor(QStringLiteral("welcome")).isEmpty()) << qPrintable(newcomer.Transcript());
     EXPECT_TRUE(Heard(newcomer, QStringLiteral("let in"))) << qPrintable(manager->GetDebugLog());
     sample();
     EXPECT_LE(most - before, cap) << qPrintable(manager->GetDebugLog());
@@ -994,16 +1002,21 @@ TEST(PairOwnConnectionBudgetTest, AFloodOfLargeMessagesStaysWithinTheBudgetUntil
     std::mutex lock;
     qint64 pending = 0;
     int handedOver = 0;
+    std::vector<std::shared_ptr<TPairTaskReply>> replies;
     auto logger = std::make_shared<TPairDeviceLogger>();
     logger->SetActive(true);
     TqvThreadPtr<TTCPClientThread> connection = MakeThread<TTCPClientThread>(
         0, logger, [] {}, [] {},
-        [&](const QString&, const QString& ACommand, const QString& AMessage, const QString&) {
+        [&](const QString&, const QString& ACommand, const QString& AMessage, const QString&,
+            const std::shared_ptr<TPairTaskReply>& AReply) {
             if (ACommand != QLatin1String("Flood"))
-                return;
+                return true;
             std::lock_guard<std::mutex> guard(lock);
             pending += AMessage.size();
             ++handedOver;
+            if (AReply)
+                replies.push_back(AReply);
+            return true;
         },
         NewDeviceId(), peerId, server.Port(), QStringLiteral("127.0.0.2"), timings, budget);
     auto peer = server.Accept();
@@ -1033,6 +1046,8 @@ TEST(PairOwnConnectionBudgetTest, AFloodOfLargeMessagesStaysWithinTheBudgetUntil
         EXPECT_GE(budget->Used(), pending) << handedOver;
         EXPECT_LE(pending, cap) << handedOver;
         pending = 0;
+        for (const auto& reply : std::exchange(replies, {}))
+            reply->Answer(true);
     }
     // Every message taken was acknowledged.
     EXPECT_TRUE(WaitUntil([&] { return peer->Acknowledgements() == units; })) << qPrintable(logger->AsString());

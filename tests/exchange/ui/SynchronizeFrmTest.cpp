@@ -35,6 +35,8 @@ struct TSent {
     QString DeviceId;
     QString Command;
     QString Message;
+    // The only address it may go to (empty: wherever the device is).
+    QString Address = QString();
     bool operator==(const TSent&) const = default;
 };
 
@@ -66,16 +68,22 @@ public:
     {
         FLog->Sent << TSent{ADeviceId, ACommand, AMessage};
     }
+    void SendMessageTo(const QString& ADeviceId, const QString& AAddress, const QString& ACommand,
+                       const QString& AMessage) override
+    {
+        FLog->Sent << TSent{ADeviceId, ACommand, AMessage, AAddress};
+    }
 
     void RaiseDevices(const TqvPairDeviceInfoArray& ADevices)
     {
         if (const TPairDevicesChangedEvent event = OnPairDevicesChanged())
             event(this, ADevices);
     }
-    void RaiseMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage)
+    void RaiseMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+                      const QString& AAddress = QString())
     {
         if (const TMessageReceivedEvent event = OnPairDeviceMessageReceived())
-            event(this, ADeviceId, ACommand, AMessage);
+            event(this, ADeviceId, ACommand, AMessage, AAddress);
     }
     void RaiseFatalError()
     {
@@ -810,7 +818,9 @@ TEST_F(SynchronizeFormPhoneTest, ARequestOfADeviceNotListedIsNotPutToTheUser)
     // Pixel asks again: the user is asked about Pixel, and Yes answers Pixel
     Send(pixel, QStringLiteral("RequestSync"), pixelRequest);
     ASSERT_TRUE(ProcessEventsUntil([&] { return form.SyncStatus() == TSynchronizeForm::ssAskedToSync; }));
-    EXPECT_EQ(form.lblStatus()->text(), QStringLiteral("Allow synchronization with Pixel?"));
+    EXPECT_EQ(form.lblStatus()->text(),
+              QStringLiteral("Allow synchronization with Pixel?\nThe request comes from the address 127.0.0.1."));
+    EXPECT_TRUE(form.btn1()->isDefault());
     form.btn1()->click(); // Yes
     const QJsonObject agreement = Received(pixel, QStringLiteral("AgreeSync"));
     ASSERT_FALSE(agreement.isEmpty()) << qPrintable(pixel.Transcript());
@@ -854,10 +864,9 @@ TEST_F(SynchronizeFormPhoneTest, ARequestFromAnAddressThatTookTheDevicesIdIsName
                   {"retry", 200}});
     ASSERT_TRUE(ProcessEventsUntil([&] { return form.SyncStatus() == TSynchronizeForm::ssAskedToSync; }))
         << qPrintable(Log());
-    const QString question = form.lblStatus()->text();
-    EXPECT_TRUE(question.startsWith(QStringLiteral("Allow synchronization with Pixel?"))) << qPrintable(question);
-    EXPECT_TRUE(question.contains(QStringLiteral("127.0.0.2"))) << qPrintable(question);
-    EXPECT_TRUE(question.contains(QStringLiteral("another address"))) << qPrintable(question);
+    EXPECT_EQ(form.lblStatus()->text(), QStringLiteral("Allow synchronization with Pixel?\n"
+                                                       "The request comes from the address 127.0.0.2.\n") +
+                                            TXoRSStore::Sole()->SyncRequestDisputed());
     EXPECT_TRUE(form.btn2()->isDefault());
     EXPECT_FALSE(form.btn1()->isDefault());
     QTest::keyClick(&form, Qt::Key_Return);
