@@ -401,6 +401,8 @@ protected:
         }
         if (!socket)
             return;
+        // (no delay for small writes, as the component's connections)
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         const QByteArray ack = TPairFrame::Encode(TPairDeviceResponseMessage(TPairDeviceResponseMessage::OK).AsBytes());
         QByteArray buffer;
         while (!FStop && socket->state() == QAbstractSocket::ConnectedState) {

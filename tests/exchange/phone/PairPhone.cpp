@@ -254,10 +254,14 @@ private:
         } else if (name == "stream") {
             QTcpSocket* socket = ACommand.value("side").toString() == "server" ? FLastAccepted.data() : FClient;
             const int count = ACommand.value("n").toInt();
+            // (the message's text but for its id made once)
+            const QByteArray head = (QStringLiteral("{\"did\":") + Escape(FId) + QStringLiteral(",\"c\":") +
+                                     Escape(ACommand.value("c").toString()) + QStringLiteral(",\"m\":") +
+                                     Escape(ACommand.value("m").toString()) + QStringLiteral(",\"mid\":\""))
+                                        .toUtf8();
             QByteArray frames;
             for (int i = 0; i < count; ++i)
-                frames += Frame(MessageText(FId, ACommand.value("c").toString(), ACommand.value("m").toString(),
-                                            Hex(++FNextMessageId)));
+                frames += Frame(head + Hex(++FNextMessageId).toLatin1() + "\"}");
             FStreamSocket = socket;
             FStreamLeft = count;
             if (socket && socket->state() == QAbstractSocket::ConnectedState)
