@@ -344,7 +344,9 @@ struct TStreamComponent {
     }
 };
 
-void BM_PhoneStreamOnTheServerConnection(benchmark::State& AState)
+// AServerSide: the phone streams on the connection its server accepted (the
+// component's own), else on its own connection (to the component's server).
+void ComponentStreams(benchmark::State& AState, bool AServerSide)
 {
     TBenchPhone phone;
     TStreamComponent component;
@@ -352,18 +354,17 @@ void BM_PhoneStreamOnTheServerConnection(benchmark::State& AState)
         AState.SkipWithError("the phone did not pair");
         return;
     }
-    RunStreams(AState, phone, false, [&] { return component.Received; }, [&] { component.Received = 0; });
+    RunStreams(AState, phone, AServerSide, [&] { return component.Received; }, [&] { component.Received = 0; });
+}
+
+void BM_PhoneStreamOnTheServerConnection(benchmark::State& AState)
+{
+    ComponentStreams(AState, false);
 }
 
 void BM_PhoneStreamOnTheOwnConnection(benchmark::State& AState)
 {
-    TBenchPhone phone;
-    TStreamComponent component;
-    if (!component.Pair(phone)) {
-        AState.SkipWithError("the phone did not pair");
-        return;
-    }
-    RunStreams(AState, phone, true, [&] { return component.Received; }, [&] { component.Received = 0; });
+    ComponentStreams(AState, true);
 }
 
 // The bare receiver: reads what arrives, frames it, reads each message's id,

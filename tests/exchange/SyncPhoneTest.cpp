@@ -38,6 +38,48 @@ QString Compact(const QJsonObject& AObject)
     return QString::fromUtf8(QJsonDocument(AObject).toJson(QJsonDocument::Compact));
 }
 
+QString NewGUID()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+// The phone's device information as it asks or agrees: its data file's
+// GUID, its run's instance GUID and (when given) its key check.
+QJsonObject PhoneInfo(const QString& AGUID = NewGUID(), const QString& AInstance = NewGUID(),
+                      const QString& AKeyCheck = QString())
+{
+    QJsonObject info{
+        {"Identifier", QJsonObject{{"Name", "Phone"},
+                                   {"GUID", AGUID},
+                                   {"InstanceGUID", AInstance},
+                                   {"Timezone", 0},
+                                   {"OS", "Android"},
+                                   {"Platform", "3"},
+                                   {"Version", 4},
+                                   {"ProgType", 1},
+                                   {"FileName", "phone.db"}}},
+        {"SyncInfo", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{}}, {"Data", QJsonArray{}}}}};
+    if (!AKeyCheck.isEmpty())
+        info.insert(QStringLiteral("KeyCheck"), AKeyCheck);
+    return info;
+}
+
+// The phone's change set of contacts: one contact, AName, of GUID AGUID.
+QJsonObject PhoneContacts(const QString& AGUID, const QString& AName)
+{
+    return QJsonObject{
+        {"Updated",
+         QJsonObject{{"HasData", true},
+                     {"Fields", QJsonArray{"C_ID", "C_GUID", "C_CreationTime", "C_LastModificationTime", "C_Private",
+                                           "C_DeletedFlag", "C_AttachmentFlag", "C_PhotoFlag", "C_Priority",
+                                           "C_FullNameOrder", "C_TitleOrder", "C_Gender", "C_BirthdayCalendarID",
+                                           "C_RemindBirthday", "C_AnniversaryCalendarID", "C_RemindAnniversary",
+                                           "C_MailingAddressType", "C_FullName", "C_FolderGUID"}},
+                     {"Data", QJsonArray{QJsonArray{7, AGUID, Now(), Now(), false, false, false, false, 2, 0, 0, 0, 1,
+                                                    false, 1, false, 0, AName, ""}}}}},
+        {"Deleted", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{"C_InfoGUID"}}, {"Data", QJsonArray{}}}}};
+}
+
 // The desk's data file: a copy of the template in ADir, open on AConn, with
 // a file GUID and an instance GUID of its own (the GUID not yet written).
 void OpenDeskFile(const TTestDir& ADir, TqvFIBConnection& AConn, TSyncDataFile& AFile)
@@ -109,30 +151,14 @@ void SynchroniseWithThePhone(const QString& APhonePassword)
     phone.Command({{"cmd", "keycheck"}, {"password", APhonePassword}, {"a", phoneInstance}, {"b", file.InstanceGUID}});
     const QString phoneKeyCheck = phone.WaitFor(QStringLiteral("keycheck")).value("value").toString();
     ASSERT_EQ(phoneKeyCheck.size(), 64) << qPrintable(phone.Transcript());
-    const QJsonObject phoneInfo{
-        {"Identifier",
-         QJsonObject{{"Name", "Phone"}, {"GUID", phoneGUID}, {"InstanceGUID", phoneInstance},
-                     {"Timezone", 0}, {"OS", "Android"}, {"Platform", "3"}, {"Version", 4}, {"ProgType", 1},
-                     {"FileName", "phone.db"}}},
-        {"SyncInfo", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{}}, {"Data", QJsonArray{}}}},
-        {"KeyCheck", phoneKeyCheck}};
+    const QJsonObject phoneInfo = PhoneInfo(phoneGUID, phoneInstance, phoneKeyCheck);
     QStringList sentByPhone;
     auto phoneSend = [&](const QString& ACommand, const QString& AMessage) {
         sentByPhone << ACommand << AMessage;
         phone.Command({{"cmd", "send"}, {"c", ACommand}, {"m", AMessage}});
     };
-    const QString contactGUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-    const QJsonObject phoneContacts{
-        {"Updated",
-         QJsonObject{{"HasData", true},
-                     {"Fields", QJsonArray{"C_ID", "C_GUID", "C_CreationTime", "C_LastModificationTime", "C_Private",
-                                           "C_DeletedFlag", "C_AttachmentFlag", "C_PhotoFlag", "C_Priority",
-                                           "C_FullNameOrder", "C_TitleOrder", "C_Gender", "C_BirthdayCalendarID",
-                                           "C_RemindBirthday", "C_AnniversaryCalendarID", "C_RemindAnniversary",
-                                           "C_MailingAddressType", "C_FullName", "C_FolderGUID"}},
-                     {"Data", QJsonArray{QJsonArray{7, contactGUID, Now(), Now(), false, false, false, false, 2, 0, 0,
-                                                    0, 1, false, 1, false, 0, "From the phone", ""}}}}},
-        {"Deleted", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{"C_InfoGUID"}}, {"Data", QJsonArray{}}}}};
+    const QString contactGUID = NewGUID();
+    const QJsonObject phoneContacts = PhoneContacts(contactGUID, QStringLiteral("From the phone"));
 
     // The program asks; the phone agrees.
     manager->SendMessage(phone.Id(), QStringLiteral("RequestSync"),
@@ -245,29 +271,8 @@ TEST(PairPhoneSyncTest, ARunWhoseMessagesDoNotReachThePhoneFailsAndCommitsNothin
     TPhone phone;
     ASSERT_NO_FATAL_FAILURE(PairThroughAnnouncement(*manager, recorder, phone));
 
-    const QJsonObject phoneInfo{
-        {"Identifier", QJsonObject{{"Name", "Phone"},
-                                   {"GUID", QUuid::createUuid().toString(QUuid::WithBraces).toUpper()},
-                                   {"InstanceGUID", QUuid::createUuid().toString(QUuid::WithBraces).toUpper()},
-                                   {"Timezone", 0},
-                                   {"OS", "Android"},
-                                   {"Platform", "3"},
-                                   {"Version", 4},
-                                   {"ProgType", 1},
-                                   {"FileName", "phone.db"}}},
-        {"SyncInfo", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{}}, {"Data", QJsonArray{}}}}};
-    const QJsonObject phoneContacts{
-        {"Updated",
-         QJsonObject{{"HasData", true},
-                     {"Fields", QJsonArray{"C_ID", "C_GUID", "C_CreationTime", "C_LastModificationTime", "C_Private",
-                                           "C_DeletedFlag", "C_AttachmentFlag", "C_PhotoFlag", "C_Priority",
-                                           "C_FullNameOrder", "C_TitleOrder", "C_Gender", "C_BirthdayCalendarID",
-                                           "C_RemindBirthday", "C_AnniversaryCalendarID", "C_RemindAnniversary",
-                                           "C_MailingAddressType", "C_FullName", "C_FolderGUID"}},
-                     {"Data", QJsonArray{QJsonArray{7, QUuid::createUuid().toString(QUuid::WithBraces).toUpper(), Now(),
-                                                    Now(), false, false, false, false, 2, 0, 0, 0, 1, false, 1, false,
-                                                    0, "From the phone", ""}}}}},
-        {"Deleted", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{"C_InfoGUID"}}, {"Data", QJsonArray{}}}}};
+    const QJsonObject phoneInfo = PhoneInfo();
+    const QJsonObject phoneContacts = PhoneContacts(NewGUID(), QStringLiteral("From the phone"));
 
     // The program agreed to the phone's request and waits as the participant.
     QString status;
@@ -357,28 +362,8 @@ TEST(PairPhoneSyncTest, APeerThatTakesThePhonesIdDuringARunGetsNothingAndTheRunC
     ASSERT_NO_FATAL_FAILURE(PairThroughAnnouncement(*manager, recorder, phone));
 
     const QString phoneContact = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-    const QJsonObject phoneInfo{
-        {"Identifier", QJsonObject{{"Name", "Phone"},
-                                   {"GUID", QUuid::createUuid().toString(QUuid::WithBraces).toUpper()},
-                                   {"InstanceGUID", QUuid::createUuid().toString(QUuid::WithBraces).toUpper()},
-                                   {"Timezone", 0},
-                                   {"OS", "Android"},
-                                   {"Platform", "3"},
-                                   {"Version", 4},
-                                   {"ProgType", 1},
-                                   {"FileName", "phone.db"}}},
-        {"SyncInfo", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{}}, {"Data", QJsonArray{}}}}};
-    const QJsonObject phoneContacts{
-        {"Updated",
-         QJsonObject{{"HasData", true},
-                     {"Fields", QJsonArray{"C_ID", "C_GUID", "C_CreationTime", "C_LastModificationTime", "C_Private",
-                                           "C_DeletedFlag", "C_AttachmentFlag", "C_PhotoFlag", "C_Priority",
-                                           "C_FullNameOrder", "C_TitleOrder", "C_Gender", "C_BirthdayCalendarID",
-                                           "C_RemindBirthday", "C_AnniversaryCalendarID", "C_RemindAnniversary",
-                                           "C_MailingAddressType", "C_FullName", "C_FolderGUID"}},
-                     {"Data", QJsonArray{QJsonArray{7, phoneContact, Now(), Now(), false, false, false, false, 2, 0, 0,
-                                                    0, 1, false, 1, false, 0, "From the peer", ""}}}}},
-        {"Deleted", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{"C_InfoGUID"}}, {"Data", QJsonArray{}}}}};
+    const QJsonObject phoneInfo = PhoneInfo();
+    const QJsonObject phoneContacts = PhoneContacts(phoneContact, QStringLiteral("From the peer"));
 
     // The phone asked and the program agreed: it runs as the participant.
     QString status;
