@@ -660,6 +660,11 @@ TEST_F(PairPhoneTest, AfterAMessageWasGivenUpTheNextOneReachesThePhoneAgain)
     auto manager = StartManager();
     TPhone phone;
     PairThroughAnnouncement(*manager, phone);
+    // (the phone's own connection is heard: the component took its welcome
+    // there before the phone's app sleeps, so that nothing of the pairing is
+    // still under way then)
+    phone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", "paired"}});
+    ASSERT_TRUE(WaitUntil([&] { return !FRecorder->Messages.isEmpty(); })) << qPrintable(manager->GetDebugLog());
     QList<bool> deliveries;
     manager->SetOnMessageDelivery(
         [&](TqvPairDeviceManager*, const QString&, bool ADelivered) { deliveries.append(ADelivered); });
