@@ -71,6 +71,17 @@ protected:
         ASSERT_FALSE(APhone.WaitFor(QStringLiteral("welcome")).isEmpty()) << qPrintable(APhone.Transcript());
     }
 
+    // The phone's own connection is heard: the component took the phone's
+    // welcome there, so that nothing of the pairing is still under way when
+    // the phone goes away or its app sleeps. (The message it sends for that
+    // is forgotten.)
+    void HearOwnConnection(TqvPairDeviceManager& AManager, TPhone& APhone)
+    {
+        APhone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", "paired"}});
+        ASSERT_TRUE(WaitUntil([&] { return !FRecorder->Messages.isEmpty(); })) << qPrintable(AManager.GetDebugLog());
+        FRecorder->Messages.clear();
+    }
+
     TLoopbackGuard FGuard;
     std::unique_ptr<TPairEventRecorder> FRecorder;
 };
@@ -425,13 +436,14 @@ TEST_F(PairPhoneTest, APeerThatCannotBeReachedAgainLeavesTheListOnce)
     auto phone = std::make_unique<TPhone>();
     const QString id = phone->Id();
     PairThroughAnnouncement(*manager, *phone);
+    ASSERT_NO_FATAL_FAILURE(HearOwnConnection(*manager, *phone));
     phone.reset(); // the phone is gone without a word
     manager->SendMessage(id, QStringLiteral("RequestSync"), QString());
     ASSERT_TRUE(WaitUntil([&] { return FRecorder->DeviceLists.size() == 2; }, 15000))
         << qPrintable(manager->GetDebugLog());
     EXPECT_TRUE(FRecorder->LastDevices().isEmpty());
     RunEventsFor(500);
-    EXPECT_EQ(FRecorder->DeviceLists.size(), 2);
+    EXPECT_EQ(FRecorder->DeviceLists.size(), 2) << qPrintable(manager->GetDebugLog());
 }
 
 TEST_F(PairPhoneTest, FreeingTheComponentInTheBackgroundReturnsAtOnce)
@@ -660,11 +672,7 @@ TEST_F(PairPhoneTest, AfterAMessageWasGivenUpTheNextOneReachesThePhoneAgain)
     auto manager = StartManager();
     TPhone phone;
     PairThroughAnnouncement(*manager, phone);
-    // (the phone's own connection is heard: the component took its welcome
-    // there before the phone's app sleeps, so that nothing of the pairing is
-    // still under way then)
-    phone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", "paired"}});
-    ASSERT_TRUE(WaitUntil([&] { return !FRecorder->Messages.isEmpty(); })) << qPrintable(manager->GetDebugLog());
+    ASSERT_NO_FATAL_FAILURE(HearOwnConnection(*manager, phone));
     QList<bool> deliveries;
     manager->SetOnMessageDelivery(
         [&](TqvPairDeviceManager*, const QString&, bool ADelivered) { deliveries.append(ADelivered); });
