@@ -1,6 +1,7 @@
 #include "XoDBSynchronizer.h"
 
 #include "DateTimeCore.h"
+#include "Format.h"
 #include "XoDBFileBase.h"
 #include "XoMultiLang.h"
 #include "XoSyncChangeSets.h"
@@ -35,6 +36,16 @@ struct TPairDeviceSyncChannel::TSaved {
     TSyncUndeliveredHandler Undelivered;
     // The confirmations asked, per device, in order.
     QHash<QString, QList<std::function<void(bool)>>> Confirmations;
+    // The address the message being handled came from.
+    QString Origin;
+    // The peer the channel is bound to, and whether it answered from another
+    // address since.
+    QString BoundDevice;
+    QString BoundAddress;
+    bool PeerChanged = false;
+    TSyncPeerChangedHandler OnPeerChanged;
+    TPairDevicesChangedEvent PreviousDevices;
+    bool DevicesHooked = false;
 };
 
 TPairDeviceSyncChannel::TPairDeviceSyncChannel(TqvPairDeviceManager* AManager)
@@ -44,7 +55,12 @@ TPairDeviceSyncChannel::TPairDeviceSyncChannel(TqvPairDeviceManager* AManager)
 
 void TPairDeviceSyncChannel::SendMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage)
 {
-    if (FManager)
+    if (!FManager)
+        return;
+    // A message of the bound peer goes to its address or nowhere.
+    if (!FSaved->BoundAddress.isEmpty() && ADeviceId == FSaved->BoundDevice)
+        FManager->SendMessageTo(ADeviceId, FSaved->BoundAddress, ACommand, AMessage);
+    else
         FManager->SendMessage(ADeviceId, ACommand, AMessage);
 }
 
@@ -56,15 +72,30 @@ void TPairDeviceSyncChannel::Hook(TSyncMessageHandler AHandler)
         FSaved->Previous = FManager->OnPairDeviceMessageReceived();
         FSaved->Hooked = true;
     }
-    FManager->SetOnPairDeviceMessageReceived(
-        [AHandler](TqvPairDeviceManager*, const QString& ADeviceId, const QString& ACommand,
-                   const QString& AMessage) { AHandler(ADeviceId, ACommand, AMessage); });
+    const std::weak_ptr<TSaved> weak = FSaved;
+    FManager->SetOnPairDeviceMessageReceived([weak, AHandler](TqvPairDeviceManager* ASender, const QString& ADeviceId,
+                                                              const QString& ACommand, const QString& AMessage,
+                                                              const QString& AAddress) {
+        const std::shared_ptr<TSaved> saved = weak.lock();
+        if (!saved)
+            return;
+        // The bound peer's messages from another address are not the run's
+        // (the handler it replaced still hears them).
+        if (!saved->BoundAddress.isEmpty() && ADeviceId == saved->BoundDevice && AAddress != saved->BoundAddress) {
+            if (saved->Previous)
+                saved->Previous(ASender, ADeviceId, ACommand, AMessage, AAddress);
+            return;
+        }
+        const QString outer = std::exchange(saved->Origin, AAddress);
+        AHandler(ADeviceId, ACommand, AMessage);
+        saved->Origin = outer;
+    });
 }
 
 void TPairDeviceSyncChannel::CallPrevious(const QString& ADeviceId, const QString& ACommand, const QString& AMessage)
 {
     if (FSaved->Previous)
-        FSaved->Previous(FManager, ADeviceId, ACommand, AMessage);
+        FSaved->Previous(FManager, ADeviceId, ACommand, AMessage, FSaved->Origin);
 }
 
 void TPairDeviceSyncChannel::Unhook()
@@ -77,7 +108,12 @@ void TPairDeviceSyncChannel::Unhook()
         FManager->SetOnMessageDelivery(FSaved->PreviousDelivery);
     FSaved->DeliveryHooked = false;
     FSaved->PreviousDelivery = nullptr;
+    if (FManager && FSaved->DevicesHooked)
+        FManager->SetOnPairDevicesChanged(FSaved->PreviousDevices);
+    FSaved->DevicesHooked = false;
+    FSaved->PreviousDevices = nullptr;
     FSaved->Undelivered = nullptr;
+    FSaved->OnPeerChanged = nullptr;
     FSaved->Confirmations.clear();
 }
 
@@ -91,27 +127,34 @@ void TPairDeviceSyncChannel::HookUndelivered(TSyncUndeliveredHandler AHandler)
     }
     FSaved->Undelivered = std::move(AHandler);
     const std::weak_ptr<TSaved> weak = FSaved;
-    FManager->SetOnMessageDelivery([weak](TqvPairDeviceManager* ASender, const QString& ADeviceId, bool ADelivered) {
-        const std::shared_ptr<TSaved> saved = weak.lock();
-        if (!saved)
-            return;
-        if (saved->PreviousDelivery)
-            saved->PreviousDelivery(ASender, ADeviceId, ADelivered);
-        QList<std::function<void(bool)>>& waiting = saved->Confirmations[ADeviceId];
-        if (ADelivered) {
-            // The answer to the oldest confirmation asked.
-            if (!waiting.isEmpty())
-                waiting.takeFirst()(true);
-            return;
-        }
-        // A message was lost: no confirmation asked can hold.
-        const QList<std::function<void(bool)>> failed = std::exchange(waiting, {});
-        const TSyncUndeliveredHandler undelivered = saved->Undelivered;
-        for (const auto& then : failed)
-            then(false);
-        if (undelivered)
-            undelivered(ADeviceId);
-    });
+    TqvPairDeviceManager* manager = FManager;
+    FManager->SetOnMessageDelivery(
+        [weak, manager](TqvPairDeviceManager* ASender, const QString& ADeviceId, bool ADelivered) {
+            const std::shared_ptr<TSaved> saved = weak.lock();
+            if (!saved)
+                return;
+            if (saved->PreviousDelivery)
+                saved->PreviousDelivery(ASender, ADeviceId, ADelivered);
+            QList<std::function<void(bool)>>& waiting = saved->Confirmations[ADeviceId];
+            if (ADelivered) {
+                // The answer to the oldest confirmation asked.
+                if (!waiting.isEmpty())
+                    waiting.takeFirst()(true);
+                return;
+            }
+            // A message was lost: no confirmation asked can hold. When the
+            // peer answers from elsewhere by now, that is told first.
+            CheckPeer(*saved, manager->PairedDevices());
+            const std::shared_ptr<TSaved> still = weak.lock();
+            if (!still)
+                return;
+            const QList<std::function<void(bool)>> failed = std::exchange(still->Confirmations[ADeviceId], {});
+            const TSyncUndeliveredHandler undelivered = still->Undelivered;
+            for (const auto& then : failed)
+                then(false);
+            if (undelivered)
+                undelivered(ADeviceId);
+        });
 }
 
 void TPairDeviceSyncChannel::ConfirmDelivery(const QString& ADeviceId, std::function<void(bool ADelivered)> AThen)
@@ -121,7 +164,64 @@ void TPairDeviceSyncChannel::ConfirmDelivery(const QString& ADeviceId, std::func
         return;
     }
     FSaved->Confirmations[ADeviceId].append(std::move(AThen));
-    FManager->ConfirmDelivery(ADeviceId);
+    if (!FSaved->BoundAddress.isEmpty() && ADeviceId == FSaved->BoundDevice)
+        FManager->ConfirmDeliveryTo(ADeviceId, FSaved->BoundAddress);
+    else
+        FManager->ConfirmDelivery(ADeviceId);
+}
+
+void TPairDeviceSyncChannel::BindPeer(const QString& ADeviceId, const QString& AAddress)
+{
+    if (!FManager)
+        return;
+    FSaved->BoundDevice = ADeviceId;
+    FSaved->BoundAddress = AAddress;
+    FSaved->PeerChanged = false;
+    const TqvPairDeviceInfoArray devices = FManager->PairedDevices();
+    if (FSaved->BoundAddress.isEmpty())
+        for (const TqvPairDeviceInfo& device : devices)
+            if (device.FDeviceId == ADeviceId)
+                FSaved->BoundAddress = device.FAddress;
+    if (!FSaved->DevicesHooked) {
+        FSaved->PreviousDevices = FManager->OnPairDevicesChanged();
+        FSaved->DevicesHooked = true;
+    }
+    const std::weak_ptr<TSaved> weak = FSaved;
+    FManager->SetOnPairDevicesChanged(
+        [weak](TqvPairDeviceManager* ASender, const TqvPairDeviceInfoArray& ADevices) {
+            const std::shared_ptr<TSaved> saved = weak.lock();
+            if (!saved)
+                return;
+            if (saved->PreviousDevices)
+                saved->PreviousDevices(ASender, ADevices);
+            if (weak.lock())
+                CheckPeer(*saved, ADevices);
+        });
+}
+
+QString TPairDeviceSyncChannel::PeerAddress() const
+{
+    return FSaved->BoundAddress;
+}
+
+void TPairDeviceSyncChannel::HookPeerChanged(TSyncPeerChangedHandler AHandler)
+{
+    FSaved->OnPeerChanged = std::move(AHandler);
+}
+
+void TPairDeviceSyncChannel::CheckPeer(TSaved& ASaved, const TqvPairDeviceInfoArray& ADevices)
+{
+    if (ASaved.BoundAddress.isEmpty() || ASaved.PeerChanged)
+        return;
+    for (const TqvPairDeviceInfo& device : ADevices) {
+        if (device.FDeviceId != ASaved.BoundDevice || device.FAddress.isEmpty() ||
+            device.FAddress == ASaved.BoundAddress)
+            continue;
+        ASaved.PeerChanged = true;
+        if (const TSyncPeerChangedHandler handler = ASaved.OnPeerChanged)
+            handler(device.FDeviceId, device.FAddress);
+        return;
+    }
 }
 
 // ---- TSyncDataFile -------------------------------------------------------------------------------
@@ -214,28 +314,28 @@ TXoDBSynchronizer::TXoDBSynchronizer(TqvPairDeviceManager* APairDeviceManager,
                                      TUpdateSyncProgressProc AUpdateSyncProgressProc,
                                      TUpdateSyncStatusProc AUpdateSyncStatusProc, bool AParticipant,
                                      const QString& ARemoteDeviceInfoJSON, TSynchronizeDirection ADirection,
-                                     const QString& APairedDeviceId)
+                                     const QString& APairedDeviceId, const QString& APairedDeviceAddress)
     : FOwnedChannel(std::make_unique<TPairDeviceSyncChannel>(APairDeviceManager)), FChannel(FOwnedChannel.get()),
       FFile(TSyncDataFile::OpenFile()), FPairedDeviceId(APairedDeviceId), FDirection(ADirection),
       FParticipant(AParticipant), FUpdateSyncStatusProc(std::move(AUpdateSyncStatusProc)),
       FUpdateSyncProgressProc(std::move(AUpdateSyncProgressProc))
 {
-    Init(ARemoteDeviceInfoJSON);
+    Init(ARemoteDeviceInfoJSON, APairedDeviceAddress);
 }
 
 TXoDBSynchronizer::TXoDBSynchronizer(ISyncChannel* AChannel, const TSyncDataFile& AFile,
                                      TUpdateSyncProgressProc AUpdateSyncProgressProc,
                                      TUpdateSyncStatusProc AUpdateSyncStatusProc, bool AParticipant,
                                      const QString& ARemoteDeviceInfoJSON, TSynchronizeDirection ADirection,
-                                     const QString& APairedDeviceId)
+                                     const QString& APairedDeviceId, const QString& APairedDeviceAddress)
     : FChannel(AChannel), FFile(AFile), FPairedDeviceId(APairedDeviceId), FDirection(ADirection),
       FParticipant(AParticipant), FUpdateSyncStatusProc(std::move(AUpdateSyncStatusProc)),
       FUpdateSyncProgressProc(std::move(AUpdateSyncProgressProc))
 {
-    Init(ARemoteDeviceInfoJSON);
+    Init(ARemoteDeviceInfoJSON, APairedDeviceAddress);
 }
 
-void TXoDBSynchronizer::Init(const QString& ARemoteDeviceInfoJSON)
+void TXoDBSynchronizer::Init(const QString& ARemoteDeviceInfoJSON, const QString& APairedDeviceAddress)
 {
     FLastSyncLocalToRemoteTime = KSyncNullDateTime;
     FLastSyncRemoteToLocalTime = KSyncNullDateTime;
@@ -266,6 +366,18 @@ void TXoDBSynchronizer::Init(const QString& ARemoteDeviceInfoJSON)
         FChannel->HookUndelivered([this](const QString& ADeviceId) {
             if (ADeviceId == FPairedDeviceId && FSynchronizing)
                 Fail(QStringLiteral("a message did not reach the peer"));
+        });
+        // The run talks to one peer: the device at the address where the
+        // run begins. Once another address answers for it, the run fails
+        // and sends nothing more (what it would send could reach only the
+        // address where it began).
+        FChannel->BindPeer(FPairedDeviceId, APairedDeviceAddress);
+        FChannel->HookPeerChanged([this](const QString& ADeviceId, const QString& AAddress) {
+            if (ADeviceId != FPairedDeviceId || !FSynchronizing)
+                return;
+            const QString began = FChannel ? FChannel->PeerAddress() : QString();
+            Fail(QStringLiteral("the peer answers from %1, not from %2 where the run began").arg(AAddress, began),
+                 Format(TXoRSStore::Sole()->SyncPeerChangedFmt(), AAddress, began));
         });
     }
 }
@@ -398,9 +510,10 @@ void TXoDBSynchronizer::ReportProgress(int AMax, int APosition)
         FUpdateSyncProgressProc(AMax, APosition);
 }
 
-void TXoDBSynchronizer::Fail(const QString& AReason)
+void TXoDBSynchronizer::Fail(const QString& AReason, const QString& AStatus)
 {
-    // Nothing of the run stays: the peer is told, the transaction rolled back.
+    // Nothing of the run stays: the peer is told (at the address where the
+    // run began, the only one it talks to), the transaction rolled back.
     ReportHandledError(QStringLiteral("synchronisation run failed: %1").arg(AReason));
     FFailed = true;
     FTerminated = true;
@@ -410,7 +523,7 @@ void TXoDBSynchronizer::Fail(const QString& AReason)
     } catch (...) {
         ReportHandledError(QStringLiteral("rolling back a failed synchronisation run"));
     }
-    ReportStatus(SyncFailedStatus(), false);
+    ReportStatus(AStatus.isEmpty() ? SyncFailedStatus() : AStatus, false);
 }
 
 void TXoDBSynchronizer::TakeNextStep()

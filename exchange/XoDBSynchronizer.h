@@ -20,6 +20,7 @@
 // advances only inside the command handler.
 
 #include "XoSyncChangeSets.h"
+#include "qvPairDeviceTypes.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,8 @@ using TSyncMessageHandler =
     std::function<void(const QString& ADeviceId, const QString& ACommand, const QString& AMessage)>;
 // A message sent to the device did not reach it.
 using TSyncUndeliveredHandler = std::function<void(const QString& ADeviceId)>;
+// The device a channel is bound to answers from another address (AAddress).
+using TSyncPeerChangedHandler = std::function<void(const QString& ADeviceId, const QString& AAddress)>;
 
 // What the synchroniser sends through and hears from. The pairing manager is
 // wrapped by TPairDeviceSyncChannel; tests link two synchronisers in one
@@ -75,6 +78,19 @@ public:
         (void)ADeviceId;
         AThen(true);
     }
+    // A run talks to one peer: from now on what is sent to the device goes
+    // to it only at AAddress (empty: the address where it is now), and only
+    // its messages from there are handed to the handler. A channel whose
+    // peers have no addresses ignores it.
+    virtual void BindPeer(const QString& ADeviceId, const QString& AAddress)
+    {
+        (void)ADeviceId;
+        (void)AAddress;
+    }
+    // The address the channel is bound to (empty: none).
+    virtual QString PeerAddress() const { return QString(); }
+    // Tells AHandler once when the bound device answers from another address.
+    virtual void HookPeerChanged(TSyncPeerChangedHandler AHandler) { (void)AHandler; }
 };
 
 // The channel over the pairing manager (which the caller keeps).
@@ -87,11 +103,18 @@ public:
     void Unhook() override;
     void HookUndelivered(TSyncUndeliveredHandler AHandler) override;
     void ConfirmDelivery(const QString& ADeviceId, std::function<void(bool ADelivered)> AThen) override;
+    void BindPeer(const QString& ADeviceId, const QString& AAddress) override;
+    QString PeerAddress() const override;
+    void HookPeerChanged(TSyncPeerChangedHandler AHandler) override;
     TqvPairDeviceManager* Manager() const { return FManager; }
 
 private:
-    TqvPairDeviceManager* FManager;
     struct TSaved;
+    // Whether the device list shows the bound device at another address;
+    // tells the handler the first time.
+    static void CheckPeer(TSaved& ASaved, const TqvPairDeviceInfoArray& ADevices);
+
+    TqvPairDeviceManager* FManager;
     std::shared_ptr<TSaved> FSaved;
 };
 
@@ -117,16 +140,19 @@ class TXoDBSynchronizer : public ISyncRun {
 public:
     // The run over the pairing manager (the dialog's case): the manager's
     // message handler is replaced while the synchroniser is attached and put
-    // back by Destroy or SetPairDeviceManager(nullptr).
+    // back by Destroy or SetPairDeviceManager(nullptr). The run talks to the
+    // device only at APairedDeviceAddress (empty: where the device is when
+    // the run is made): every message goes there and is taken only from
+    // there, and when the device answers from another address the run fails.
     TXoDBSynchronizer(TqvPairDeviceManager* APairDeviceManager, TUpdateSyncProgressProc AUpdateSyncProgressProc,
                       TUpdateSyncStatusProc AUpdateSyncStatusProc, bool AParticipant,
                       const QString& ARemoteDeviceInfoJSON, TSynchronizeDirection ADirection,
-                      const QString& APairedDeviceId);
+                      const QString& APairedDeviceId, const QString& APairedDeviceAddress = QString());
     // The same over any channel and data file (the caller keeps the channel).
     TXoDBSynchronizer(ISyncChannel* AChannel, const TSyncDataFile& AFile,
                       TUpdateSyncProgressProc AUpdateSyncProgressProc, TUpdateSyncStatusProc AUpdateSyncStatusProc,
                       bool AParticipant, const QString& ARemoteDeviceInfoJSON, TSynchronizeDirection ADirection,
-                      const QString& APairedDeviceId);
+                      const QString& APairedDeviceId, const QString& APairedDeviceAddress = QString());
     // Rolls an open run back and puts the channel's handler back.
     ~TXoDBSynchronizer() override;
     TXoDBSynchronizer(const TXoDBSynchronizer&) = delete;
@@ -157,8 +183,13 @@ public:
     // did not reach the peer): it was rolled back, "CancelSync" was sent and
     // the status "Synchronization failed" reported. The dialog's Cancel
     // still works. A run commits only once every message it sent reached
-    // the peer.
+    // the peer. When the peer answers from another address than where the
+    // run began, the run fails the same way, but nothing more is sent (the
+    // "CancelSync" could reach only the address where the run began) and the
+    // status names both addresses.
     bool Failed() const { return FFailed; }
+    // The address the run talks to (empty over a channel without addresses).
+    QString PeerAddress() const { return FChannel ? FChannel->PeerAddress() : QString(); }
     // Received password-type records whose secrets were kept local because
     // the two files do not prove the same key.
     int SecretsKeptLocalCount() const;
@@ -208,14 +239,15 @@ private:
     bool PeerIsMobile() const override { return FRemoteDeviceProgType == TProgType::FMX; }
     void TableModified(const QString& ATable) override;
 
-    void Init(const QString& ARemoteDeviceInfoJSON);
+    void Init(const QString& ARemoteDeviceInfoJSON, const QString& APairedDeviceAddress);
     void HandleMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage);
     void Send(const QString& ACommand, const QString& AMessage);
     void TakeNextStep();
     void Finish();
     void RecordSyncTimes();
     void AgreeLastSyncTimes(const QString& ARemoteDeviceInfoJSON);
-    void Fail(const QString& AReason);
+    // AStatus: what the user is told (empty: "Synchronization failed").
+    void Fail(const QString& AReason, const QString& AStatus = QString());
     void ReportStatus(const QString& AStatus, bool ASyncDone) override;
     void ReportProgress(int AMax, int APosition) override;
 

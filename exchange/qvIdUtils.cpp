@@ -175,10 +175,14 @@ bool TIdUtils::Write(QTcpSocket* ASocket, const QString& AText)
 
 bool TIdUtils::Write(QTcpSocket* ASocket, const QByteArray& ABytes)
 {
+    return WriteFramed(ASocket, TPairFrame::Encode(ABytes));
+}
+
+bool TIdUtils::WriteFramed(QTcpSocket* ASocket, const QByteArray& AFrames)
+{
     if (!ASocket || ASocket->state() != QAbstractSocket::ConnectedState)
         return false;
-    const QByteArray frame = TPairFrame::Encode(ABytes);
-    if (ASocket->write(frame) != frame.size())
+    if (ASocket->write(AFrames) != AFrames.size())
         return false;
     while (ASocket->bytesToWrite() > 0)
         if (!ASocket->waitForBytesWritten(30000))

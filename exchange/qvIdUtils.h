@@ -71,6 +71,8 @@ public:
     // One framed unit; false when there is no connection or writing fails.
     static bool Write(QTcpSocket* ASocket, const QString& AText);
     static bool Write(QTcpSocket* ASocket, const QByteArray& ABytes);
+    // Units framed already (TPairFrame), written at once.
+    static bool WriteFramed(QTcpSocket* ASocket, const QByteArray& AFrames);
 
     // An accepted or connected socket whose peer vanished without a word is
     // found out within about a minute (TCP keep-alive).

@@ -167,16 +167,25 @@ TPairClaims::TFollowUp TPairClaims::SetProofs(const QHash<QString, QString>& APr
     for (auto it = AProofs.constBegin(); it != AProofs.constEnd(); ++it)
         if (FProofs.value(it.key()) != it.value())
             FLogger->Log(QStringLiteral("已证实: ") + it.key() + QLatin1Char(' ') + it.value());
+    // The claims heard at the devices' proofs so far.
+    QSet<quint64> heard;
+    for (auto it = FEntries.cbegin(); it != FEntries.cend(); ++it)
+        if (HeardLocked(it.value()) && FProofs.contains(it->Claim.DeviceId))
+            heard.insert(it.key());
     FProofs = AProofs;
     // The claims from outside each device's proof.
-    for (TEntry& entry : FEntries) {
+    for (auto it = FEntries.begin(); it != FEntries.end(); ++it) {
+        TEntry& entry = it.value();
         if (entry.Claim.DeviceId.isEmpty() || entry.State == TState::Closed)
             continue;
         const QString proof = FProofs.value(entry.Claim.DeviceId);
         if (proof.isEmpty() || proof == entry.Claim.Address)
             continue;
         if (AFresh.contains(entry.Claim.DeviceId)) {
-            // The device proved itself afresh elsewhere.
+            // The device proved itself afresh elsewhere: a connection of it
+            // heard at its earlier proof makes it disputed.
+            if (heard.contains(it.key()))
+                followUp.Disputed.insert(entry.Claim.DeviceId);
             CloseLocked(entry, QStringLiteral("TCPServer 关闭: "));
         } else if (entry.State == TState::Trusted) {
             // Heard before the device first proved itself elsewhere: held

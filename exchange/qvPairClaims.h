@@ -32,12 +32,20 @@
 // - A claim from another address is never refused for the id being held:
 //   it waits unheard (Proving) while the component looks for the device's
 //   server at its address, holding the id only when the id was free. When
-//   the device is not found there, the claim closes (ProofFailed). When it
-//   is found, that address becomes the device's proof.
+//   the device is not found there, the claim closes (ProofFailed); so does
+//   a claim the component does not look into because it already looks at as
+//   many addresses as it may (the searches are bounded as the servers'
+//   connections are: TPairTimings::MaxSearches in all, one per device id and
+//   address, MaxDevicesPerAddress at one address). When the device is found
+//   there, that address becomes the device's proof.
 // - What a proof changes: when it starts afresh, every claim of the device
 //   from another address is closed, whichever held the id and however it
 //   was heard before: a proof at a second address never lets an earlier
-//   claim that has not been proved since keep the id. The claims waiting at
+//   claim that has not been proved since keep the id. A claim closed so that
+//   was heard at the device's earlier proof (the device's connection was
+//   live there) makes the device disputed (TFollowUp::Disputed): another
+//   address answered for it while it was connected, which the application
+//   is told with the device. The claims waiting at
 //   the proof's address are heard, the one that holds the id first; another
 //   one is closed while a heard connection from there holds the id. A claim
 //   heard before the device ever proved itself, from an address that is not
@@ -77,9 +85,12 @@ public:
     };
     // What the component does after a change: take the news of devices
     // (claims now heard), and look for devices' servers at claims' addresses.
+    // Disputed: the devices whose proof moved while a connection of theirs
+    // was heard at the earlier one (closed now).
     struct TFollowUp {
         QList<TPairTask> Updates;
         QList<TClaim> ToProve;
+        QSet<QString> Disputed;
     };
 
     TPairClaims(const QString& AOwnDeviceId, const TPairTimings& ATimings, TPairLoggerPtr ALogger);

@@ -9,7 +9,7 @@
 // ========================================================== TTCPClientThread
 
 TTCPClientThread::TTCPClientThread(int AIPVersion, TPairLoggerPtr ALogger, TWorkerNotifyEvent AOnFatalError,
-                                   TWorkerNotifyEvent AOnDisconnected, TMessageWithIdReceivedEvent AOnMessageReceived,
+                                   TWorkerNotifyEvent AOnDisconnected, TConnectionMessageEvent AOnMessageReceived,
                                    const QString& ADeviceId, const QString& APeerDeviceId, quint16 APort,
                                    const QString& AHost, const TPairTimings& ATimings,
                                    std::shared_ptr<TPairBufferBudget> ABudget, TDeliveredEvent AOnDelivered)
@@ -120,24 +120,32 @@ void TTCPClientThread::Execute()
     Connected(socket);
     FLogger->Log(QStringLiteral("TCPClient: ") + FHost + QLatin1Char(' ') + QString::number(FPort));
 
+    // The peer sent something at the last read: read on at once while no
+    // task waits (a peer that streams is read without pauses).
+    bool streaming = false;
     while (!Terminated() && !FTasks.ShutDown()) {
         TPairTask task;
-        const TWaitResult result = FTasks.PopItem(task);
+        const TWaitResult result =
+            streaming && FTasks.QueueSize() == 0 ? TWaitResult::wrTimeout : FTasks.PopItem(task);
         if (result == TWaitResult::wrTimeout) {
             if (Terminated())
                 break;
             // Read what the peer sent, ending early when a task is queued.
+            bool read = false;
             for (int step = 0; step < FTimings.ClientReadSteps && !FReader.HasUnit(); ++step) {
-                if (Terminated() || FTasks.QueueSize() > 0 || !ReadAvailable(socket))
+                if (Terminated() || FTasks.QueueSize() > 0 || !ReadAvailable(socket, &read))
                     break;
             }
             HandleUnits(socket);
-            for (uint32_t paused = 0; paused < FTimings.ClientIdlePause && FTasks.QueueSize() == 0;
+            streaming = read;
+            // An idle connection pauses.
+            for (uint32_t paused = 0; !read && paused < FTimings.ClientIdlePause && FTasks.QueueSize() == 0;
                  paused += FTimings.ReadStep)
                 if (!SleepUnlessTerminated(FTimings.ReadStep))
                     break;
             continue;
         }
+        streaming = false;
         if (result != TWaitResult::wrSignaled || task.Kind == TPairTaskKind::Quit)
             break;
         if (task.Kind == TPairTaskKind::ConfirmDelivery) {
@@ -206,7 +214,7 @@ bool TTCPClientThread::CheckPending(QTcpSocket& ASocket)
     return true;
 }
 
-bool TTCPClientThread::ReadAvailable(QTcpSocket& ASocket)
+bool TTCPClientThread::ReadAvailable(QTcpSocket& ASocket, bool* ARead)
 {
     if (!CheckPending(ASocket))
         return false;
@@ -217,6 +225,8 @@ bool TTCPClientThread::ReadAvailable(QTcpSocket& ASocket)
         }
         return true;
     }
+    if (ARead)
+        *ARead = true;
     const bool between = FReader.PendingBytes() == 0;
     if (!FReader.Append(ASocket.read(KPairReadChunk))) {
         Drop(ASocket, FReader.TooLong() ? QStringLiteral("TCPClient ReadStream 失败: 单元过长")
@@ -230,7 +240,7 @@ bool TTCPClientThread::ReadAvailable(QTcpSocket& ASocket)
 
 void TTCPClientThread::HandleUnits(QTcpSocket& ASocket)
 {
-    while (FReader.HasUnit()) {
+    while (FReader.HasUnit() && !Terminated()) {
         QByteArray unit = FReader.TakeUnit();
         if (TPairDeviceResponseMessage::FromBytes(unit).IsValid())
             continue;
@@ -240,6 +250,19 @@ void TTCPClientThread::HandleUnits(QTcpSocket& ASocket)
         else
             FLogger->Log(QStringLiteral("TCPClient 无效消息"));
     }
+    SettleAcknowledgements(ASocket);
+}
+
+void TTCPClientThread::SettleAcknowledgements(QTcpSocket& ASocket)
+{
+    if (!FPending.IsEmpty()) {
+        const QByteArray acknowledgements =
+            FPending.Settle([this] { return Terminated(); }, FTimings.ReadStep, *FLogger);
+        if (!acknowledgements.isEmpty() && !Terminated() &&
+            !TIdUtils::WriteFramed(&ASocket, acknowledgements))
+            FLogger->Log(QStringLiteral("TCPClient WriteStream 失败 ") + ASocket.errorString());
+    }
+    // (what was handed over counts against the budget until it is taken)
     FReader.ReleaseTaken();
 }
 
@@ -250,27 +273,39 @@ void TTCPClientThread::HandleMessage(QTcpSocket& ASocket, const TPairDeviceMessa
     // The connection speaks for the peer it goes to, from the peer's welcome
     // on; only what it takes is acknowledged.
     const bool welcome = AMessage.Command() == TPairDeviceIds::WelcomeCommand();
+    const QString dropped =
+        QStringLiteral("TCPClient 丢弃: ") + AMessage.Command() + QLatin1Char(' ') + AMessage.DeviceId();
     if (AMessage.DeviceId() != FPeerDeviceId || (!welcome && !FPeerWelcomed)) {
-        FLogger->Log(QStringLiteral("TCPClient 丢弃: ") + AMessage.Command() + QLatin1Char(' ') + AMessage.DeviceId());
+        FLogger->Log(dropped);
         return;
     }
-    if (!AMessage.MessageId().isEmpty()) {
-        if (!EnsureConnected(ASocket)) {
-            Terminate();
-            return;
+    if (!welcome) {
+        // Handed over; acknowledged once the manager thread took it.
+        const auto reply = std::make_shared<TPairTaskReply>();
+        bool handedOver = false;
+        {
+            std::lock_guard<std::mutex> guard(FLock);
+            handedOver = FOnMessageReceived && FOnMessageReceived(AMessage.DeviceId(), AMessage.Command(),
+                                                                  AMessage.Message(), AMessage.MessageId(), reply);
         }
-        if (!TIdUtils::Write(&ASocket, TPairDeviceResponseMessage(TPairDeviceResponseMessage::OK).AsBytes()))
-            FLogger->Log(QStringLiteral("TCPClient WriteStream 失败 ") + ASocket.errorString());
+        if (handedOver)
+            FPending.Add(reply, !AMessage.MessageId().isEmpty(), dropped);
+        else
+            FLogger->Log(dropped);
+        return;
     }
-    if (welcome)
-        FPeerWelcomed = true;
+    // The peer's welcome is taken here, after what came before it.
+    SettleAcknowledgements(ASocket);
+    if (!AMessage.MessageId().isEmpty() &&
+        !TIdUtils::Write(&ASocket, TPairDeviceResponseMessage(TPairDeviceResponseMessage::OK).AsBytes()))
+        FLogger->Log(QStringLiteral("TCPClient WriteStream 失败 ") + ASocket.errorString());
+    FPeerWelcomed = true;
     {
         std::lock_guard<std::mutex> guard(FLock);
         if (FOnMessageReceived)
-            FOnMessageReceived(AMessage.DeviceId(), AMessage.Command(), AMessage.Message(), AMessage.MessageId());
+            FOnMessageReceived(AMessage.DeviceId(), AMessage.Command(), AMessage.Message(), AMessage.MessageId(),
+                               nullptr);
     }
-    if (!welcome)
-        return;
     QString answer;
     {
         std::lock_guard<std::mutex> guard(FWelcomeAnswerLock);
@@ -344,6 +379,9 @@ bool TTCPClientThread::ReadUntil(QTcpSocket& ASocket, const QString& ATimeOutTex
     QElapsedTimer timer;
     timer.start();
     for (;;) {
+        // A stopped connection reads nothing more.
+        if (Terminated())
+            return false;
         if (const std::optional<bool> answer = AAnswer())
             return *answer;
         if (timer.elapsed() >= FTimings.AckTimeout) {
@@ -374,7 +412,7 @@ bool TTCPClientThread::WaitForAck(QTcpSocket& ASocket)
             QByteArray unit = FReader.TakeUnit();
             const TPairDeviceResponseMessage response = TPairDeviceResponseMessage::FromBytes(unit);
             if (response.IsValid()) {
-                FReader.ReleaseTaken();
+                SettleAcknowledgements(ASocket);
                 if (response.Code() != TPairDeviceResponseMessage::OK)
                     FLogger->Log(QStringLiteral("TCPClient 确认失败: ") + QString::number(response.Code()));
                 return response.Code() == TPairDeviceResponseMessage::OK;
@@ -385,7 +423,7 @@ bool TTCPClientThread::WaitForAck(QTcpSocket& ASocket)
             if (message.IsValid())
                 HandleMessage(ASocket, message);
         }
-        FReader.ReleaseTaken();
+        SettleAcknowledgements(ASocket);
         return std::nullopt;
     });
 }

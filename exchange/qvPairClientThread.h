@@ -21,7 +21,12 @@ class QTcpSocket;
 // with acknowledgement and retry, and reads what the peer sends back. The
 // connection speaks for the peer it was opened to: a unit carrying another
 // device id, or any message before the peer's welcome on this connection, is
-// dropped and logged, and acknowledged only when it is taken. The own welcome
+// dropped and logged. As on the servers' connections, a message is
+// acknowledged only once the manager thread took it for its device: every
+// message read is handed over at once, and the answers are settled (the
+// messages taken acknowledged in order, still counted in the byte budget
+// until then) before the connection reads on. A connection that was stopped
+// reads, hands over and acknowledges nothing more. The own welcome
 // answers the peer's at once, and a message of the application goes out only
 // after it, on every connection made: the peer's server hears a connection's
 // messages only once the connection introduced itself. What the peer sends
@@ -37,7 +42,7 @@ public:
     // component's other connections (none: one of its own). AOnDelivered
     // answers ConfirmDelivery.
     TTCPClientThread(int AIPVersion, TPairLoggerPtr ALogger, TWorkerNotifyEvent AOnFatalError,
-                     TWorkerNotifyEvent AOnDisconnected, TMessageWithIdReceivedEvent AOnMessageReceived,
+                     TWorkerNotifyEvent AOnDisconnected, TConnectionMessageEvent AOnMessageReceived,
                      const QString& ADeviceId, const QString& APeerDeviceId, quint16 APort, const QString& AHost,
                      const TPairTimings& ATimings, std::shared_ptr<TPairBufferBudget> ABudget = nullptr,
                      TDeliveredEvent AOnDelivered = {});
@@ -52,7 +57,9 @@ public:
     // The own welcome text that answers the peer's welcome; called from the
     // relay of that welcome (on this thread), which writes it next.
     void AnswerWelcome(const QString& AWelcomeText);
-    // No event is raised any more; the messages already queued are still sent.
+    // No event is raised any more (nothing it reads is taken); the messages
+    // already queued are still written once the thread is stopped, but not
+    // awaited.
     void Quit();
     int IPVersion() const { return FIPVersion; }
     // The host this connection goes to ("address" or "address%scope"), and
@@ -82,16 +89,23 @@ private:
     bool AwaitPeerWelcome(QTcpSocket& ASocket);
     // Reads for at most the acknowledgement's time-out until AAnswer, asked
     // before each read, gives the result; false when the time ran out (logged
-    // as ATimeOutText) or the connection was lost.
+    // as ATimeOutText), the connection was lost or the thread was stopped.
     bool ReadUntil(QTcpSocket& ASocket, const QString& ATimeOutText,
                    const std::function<std::optional<bool>()>& AAnswer);
-    // Reads what arrived; false when the connection is gone.
-    bool ReadAvailable(QTcpSocket& ASocket);
+    // Reads what arrived (ARead, when given, is set when something did);
+    // false when the connection is gone.
+    bool ReadAvailable(QTcpSocket& ASocket, bool* ARead = nullptr);
     // Closes the connection when the unit still arriving broke a rule (its
     // time-out, its size before the peer's welcome); false then.
     bool CheckPending(QTcpSocket& ASocket);
+    // Hands over the messages read; then settles them.
     void HandleUnits(QTcpSocket& ASocket);
+    // A message is handed over into FPending; the peer's welcome (answered
+    // at once) settles FPending first.
     void HandleMessage(QTcpSocket& ASocket, const TPairDeviceMessage& AMessage);
+    // Waits for the manager's answers to what was handed over, acknowledges
+    // the messages taken, in order, and lets their units go.
+    void SettleAcknowledgements(QTcpSocket& ASocket);
     void NoteDisconnected(QTcpSocket& ASocket);
     void RaiseFatalError();
     void RaiseDisconnected();
@@ -112,9 +126,11 @@ private:
     TPairLoggerPtr FLogger;
     TWorkerNotifyEvent FOnFatalError;
     TWorkerNotifyEvent FOnDisconnected;
-    TMessageWithIdReceivedEvent FOnMessageReceived;
+    TConnectionMessageEvent FOnMessageReceived;
     TDeliveredEvent FOnDelivered;
     TPairFrameReader FReader;
+    // The messages handed over and not settled yet.
+    TPairAcknowledgements FPending;
     // When the unit still arriving began (the timings' clock).
     int64_t FUnitBegan = 0;
     bool FWasConnected = false;

@@ -18,6 +18,8 @@ struct TqvPairDeviceManager::TEvents {
     TPairDevicesChangedEvent OnPairDevicesChanged;
     TPairNotifyEvent OnFatalError;
     TPairDeliveryEvent OnMessageDelivery;
+    // The last device list told (main thread).
+    TqvPairDeviceInfoArray Devices;
     // The calls waiting for the main thread, in order, and whether a run of
     // them is already posted.
     std::mutex PendingLock;
@@ -108,14 +110,16 @@ void TqvPairDeviceManager::SetActive(bool AValue)
                         AEvents.OnFatalError(AEvents.Sender);
                 });
             },
-            [events](const QString& ADeviceId, const QString& ACommand, const QString& AMessage, const QString&) {
-                PostToMainThread(events, [ADeviceId, ACommand, AMessage](TEvents& AEvents) {
+            [events](const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+                     const QString& AAddress) {
+                PostToMainThread(events, [ADeviceId, ACommand, AMessage, AAddress](TEvents& AEvents) {
                     if (AEvents.OnMessageReceived)
-                        AEvents.OnMessageReceived(AEvents.Sender, ADeviceId, ACommand, AMessage);
+                        AEvents.OnMessageReceived(AEvents.Sender, ADeviceId, ACommand, AMessage, AAddress);
                 });
             },
             [events](const TqvPairDeviceInfoArray& ADevices) {
                 PostToMainThread(events, [ADevices](TEvents& AEvents) {
+                    AEvents.Devices = ADevices;
                     if (AEvents.OnPairDevicesChanged)
                         AEvents.OnPairDevicesChanged(AEvents.Sender, ADevices);
                 });
@@ -160,16 +164,34 @@ void TqvPairDeviceManager::SendMessage(const QString& ADeviceId, const QString& 
         FManagerThread->SendMessage(ADeviceId, ACommand, AMessage);
 }
 
+void TqvPairDeviceManager::SendMessageTo(const QString& ADeviceId, const QString& AAddress, const QString& ACommand,
+                                         const QString& AMessage)
+{
+    if (FManagerThread)
+        FManagerThread->SendMessage(ADeviceId, ACommand, AMessage, AAddress);
+}
+
 void TqvPairDeviceManager::ConfirmDelivery(const QString& ADeviceId)
 {
+    ConfirmDeliveryTo(ADeviceId, QString());
+}
+
+void TqvPairDeviceManager::ConfirmDeliveryTo(const QString& ADeviceId, const QString& AAddress)
+{
     if (FManagerThread) {
-        FManagerThread->ConfirmDelivery(ADeviceId);
+        FManagerThread->ConfirmDelivery(ADeviceId, AAddress);
         return;
     }
     PostToMainThread(FEvents, [ADeviceId](TEvents& AEvents) {
         if (AEvents.OnMessageDelivery)
             AEvents.OnMessageDelivery(AEvents.Sender, ADeviceId, false);
     });
+}
+
+TqvPairDeviceInfoArray TqvPairDeviceManager::PairedDevices() const
+{
+    std::lock_guard<std::recursive_mutex> guard(FEvents->Lock);
+    return FEvents->Devices;
 }
 
 QString TqvPairDeviceManager::GetDebugLog() const

@@ -47,9 +47,19 @@ public:
     virtual void StartDiscover();
     virtual void StopDiscover();
     virtual void SendMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage);
+    // The same, to the device only at AAddress: once the device's address is
+    // another (it moved, or something else took its id), the message is
+    // dropped and told as not delivered (OnMessageDelivery false).
+    virtual void SendMessageTo(const QString& ADeviceId, const QString& AAddress, const QString& ACommand,
+                               const QString& AMessage);
     // Asks whether every message sent to the device so far reached it: the
     // answer comes through OnMessageDelivery (false at once when inactive).
     virtual void ConfirmDelivery(const QString& ADeviceId);
+    // The same, false when the device's address is no longer AAddress.
+    virtual void ConfirmDeliveryTo(const QString& ADeviceId, const QString& AAddress);
+    // The last list of paired devices OnPairDevicesChanged told (main
+    // thread; empty before the first).
+    TqvPairDeviceInfoArray PairedDevices() const;
 
     QString GetDebugLog() const;
     void SetDebugLogOn();

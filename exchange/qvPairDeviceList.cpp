@@ -93,7 +93,7 @@ TqvPairDeviceInfoArray TPairDeviceList::Paired() const
     TqvPairDeviceInfoArray paired;
     for (const auto& device : FDevices)
         if (device->SuccessPaired())
-            paired.append({device->WelcomeMessage(), device->DeviceId()});
+            paired.append({device->WelcomeMessage(), device->DeviceId(), device->ProvenAddress(), device->Disputed()});
     std::sort(paired.begin(), paired.end(), [](const TqvPairDeviceInfo& A, const TqvPairDeviceInfo& B) {
         return QString::compare(A.FDeviceId, B.FDeviceId, Qt::CaseSensitive) < 0;
     });

@@ -113,6 +113,12 @@ struct TPairTimings {
     // that has as many takes the place of the oldest of them not paired, and
     // is not taken in when all of them are paired.
     int MaxDevicesPerAddress = 4;
+    // The searches for devices' servers at addresses that claim their ids
+    // (each a connection and a thread for up to the connect and proof
+    // time-outs) under way at once, bounded as the servers' connections
+    // are: at most this many in all, one per device id and address, and at
+    // most MaxDevicesPerAddress at one address. A claim beyond them closes.
+    int MaxSearches = 8;
     // The monotonic clock, in milliseconds, of the connections' time-outs
     // (welcome, unit, idle); empty: the steady clock.
     std::function<int64_t()> Clock;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class TqvPairDeviceManager;
 
@@ -46,8 +47,8 @@ enum class TPairTaskKind {
 };
 
 // The manager thread's answer to a task whose sender waits for it: whether a
-// message a server connection handed over was taken for its device (the
-// connection acknowledges the message only then).
+// message a connection handed over was taken for its device (the connection
+// acknowledges the message only then).
 class TPairTaskReply {
 public:
     void Answer(bool AValue)
@@ -78,6 +79,50 @@ private:
     std::mutex FLock;
     std::condition_variable FAnswered;
     std::optional<bool> FAnswer;
+};
+
+// The messages a connection handed over to the manager thread and has not
+// acknowledged yet, in the order it read them. A connection hands over every
+// message it has read at once and then settles them: each is acknowledged,
+// in that order, once the manager thread took it for its device; one the
+// manager dropped, or did not answer before the connection stopped, is not.
+class TPairAcknowledgements {
+public:
+    // AAcknowledge: the message carries an id (the sender waits for its
+    // acknowledgement).
+    void Add(std::shared_ptr<TPairTaskReply> AReply, bool AAcknowledge, const QString& ADroppedText)
+    {
+        FPending.push_back({std::move(AReply), AAcknowledge, ADroppedText});
+    }
+    bool IsEmpty() const { return FPending.empty(); }
+    // Waits for the answers in order while AStop (asked every AStep ms) does
+    // not end the wait, logs each message dropped, and answers the
+    // acknowledgements of those taken, framed one after the other (written
+    // at once by the caller). Nothing is pending afterwards.
+    QByteArray Settle(const std::function<bool()>& AStop, uint32_t AStep, TPairDeviceLogger& ALogger)
+    {
+        QByteArray acknowledgements;
+        bool stopped = false;
+        for (const TPending& pending : FPending) {
+            const std::optional<bool> taken = stopped ? std::nullopt : pending.Reply->Wait(AStop, AStep);
+            stopped = !taken.has_value();
+            if (!taken.value_or(false))
+                ALogger.Log(pending.DroppedText);
+            else if (pending.Acknowledge)
+                acknowledgements +=
+                    TPairFrame::Encode(TPairDeviceResponseMessage(TPairDeviceResponseMessage::OK).AsBytes());
+        }
+        FPending.clear();
+        return acknowledgements;
+    }
+
+private:
+    struct TPending {
+        std::shared_ptr<TPairTaskReply> Reply;
+        bool Acknowledge = false;
+        QString DroppedText;
+    };
+    std::vector<TPending> FPending;
 };
 
 // What a listening thread (a TCP server, a UDP receiver) hands to the thread
@@ -119,9 +164,12 @@ private:
 // The item of every task queue. Params of AddOrUpdatePairDevice: [0] device
 // id, [1] peer address, [2] TCP port, [3] IP version (0 IPv4, 1 IPv6), [4]
 // IPv6 scope id (0 for IPv4), and from a welcome [5] group id and [6]
-// welcome message; those of the component's own kinds are told there. Reply:
-// where the manager thread answers a MessageReceived task that a server
-// connection waits for (none for the others).
+// welcome message; of MessageReceived: [0] the address the message came
+// from; of SendMessage and ConfirmDelivery: [0] the only address of the
+// device they may go to (none: wherever the device is); those of the
+// component's own kinds are told there. Reply: where the manager thread
+// answers a MessageReceived task that a connection waits for (none for the
+// others).
 struct TPairTask {
     TPairTaskKind Kind = TPairTaskKind::Invalid;
     QString DeviceId;
@@ -133,10 +181,16 @@ struct TPairTask {
     bool operator==(const TPairTask&) const = default;
 };
 
-// What the application sees of a paired device.
+// What the application sees of a paired device. FAddress: the address where
+// it proved itself last (its messages are heard from there and the
+// component's go there; empty until it proved itself). FDisputed: another
+// address answered for its id while a connection of the device was live
+// (the device moved, or something else speaks for it).
 struct TqvPairDeviceInfo {
     QString FWelcomeMessage;
     QString FDeviceId;
+    QString FAddress = QString();
+    bool FDisputed = false;
     bool operator==(const TqvPairDeviceInfo&) const = default;
 };
 using TqvPairDeviceInfoArray = QList<TqvPairDeviceInfo>;
@@ -165,16 +219,25 @@ struct TPairDeviceConfig {
 
 using TPairLoggerPtr = std::shared_ptr<TPairDeviceLogger>;
 
-// The application's events (main thread).
-using TMessageReceivedEvent = std::function<void(TqvPairDeviceManager* ASender, const QString& ADeviceId,
-                                                 const QString& ACommand, const QString& AMessage)>;
+// The application's events (main thread). AAddress: the address the message
+// came from.
+using TMessageReceivedEvent =
+    std::function<void(TqvPairDeviceManager* ASender, const QString& ADeviceId, const QString& ACommand,
+                       const QString& AMessage, const QString& AAddress)>;
 using TPairDevicesChangedEvent =
     std::function<void(TqvPairDeviceManager* ASender, const TqvPairDeviceInfoArray& ADevices)>;
 using TPairNotifyEvent = std::function<void(TqvPairDeviceManager* ASender)>;
 
-// The events between the workers (any thread).
-using TMessageWithIdReceivedEvent = std::function<void(const QString& ADeviceId, const QString& ACommand,
-                                                       const QString& AMessage, const QString& AMessageId)>;
+// The events between the workers (any thread). A message the manager thread
+// took for its device, with the address it came from:
+using TWorkerMessageEvent = std::function<void(const QString& ADeviceId, const QString& ACommand,
+                                               const QString& AMessage, const QString& AAddress)>;
+// A message a connection read, handed on towards the manager thread, which
+// answers AReply with whether it took the message; false when nobody took it
+// over (the reply is then never answered).
+using TConnectionMessageEvent =
+    std::function<bool(const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+                       const QString& AMessageId, const std::shared_ptr<TPairTaskReply>& AReply)>;
 using TWorkerNotifyEvent = std::function<void()>;
 using TWorkerDeliveryEvent = std::function<void(const QString& ADeviceId, bool ADelivered)>;
 

@@ -29,7 +29,7 @@ struct TPairDeviceManagerThread::TTaskSink {
 
 TPairDeviceManagerThread::TPairDeviceManagerThread(
     const QString& ADeviceGroupId, TPairLoggerPtr ALogger, TWorkerNotifyEvent AOnFatalError,
-    TMessageWithIdReceivedEvent AOnMessageReceived,
+    TWorkerMessageEvent AOnMessageReceived,
     std::function<void(const TqvPairDeviceInfoArray&)> AOnPairDevicesChanged, const QString& AWelcomeMessage,
     const QString& ADeviceId, const TPairDeviceConfig& AConfig, TWorkerDeliveryEvent AOnDelivery)
     : TqvThread(false), FOnFatalError(std::move(AOnFatalError)), FOnMessageReceived(std::move(AOnMessageReceived)),
@@ -63,21 +63,24 @@ void TPairDeviceManagerThread::StopDiscover()
     PushTask(task);
 }
 
-void TPairDeviceManagerThread::SendMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage)
+void TPairDeviceManagerThread::SendMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+                                           const QString& AAddress)
 {
     TPairTask task;
     task.Kind = TPairTaskKind::SendMessage;
     task.DeviceId = ADeviceId;
     task.Command = ACommand;
     task.Message = AMessage;
+    task.Params = {AAddress};
     PushTask(task);
 }
 
-void TPairDeviceManagerThread::ConfirmDelivery(const QString& ADeviceId)
+void TPairDeviceManagerThread::ConfirmDelivery(const QString& ADeviceId, const QString& AAddress)
 {
     TPairTask task;
     task.Kind = TPairTaskKind::ConfirmDelivery;
     task.DeviceId = ADeviceId;
+    task.Params = {AAddress};
     PushTask(task);
 }
 
@@ -206,7 +209,7 @@ void TPairDeviceManagerThread::RunTask(const TPairTask& ATask)
         break;
     case TPairTaskKind::SendMessage: {
         TqvPairDevice* device = FDevices.Find(ATask.DeviceId);
-        if (!device || !device->SendMessage(ATask.Command, ATask.Message)) {
+        if (!device || !device->SendMessage(ATask.Command, ATask.Message, ATask.Params.value(0).toString())) {
             FLogger->Log(QStringLiteral("未送达: ") + ATask.Command + QLatin1Char(' ') + ATask.DeviceId);
             ReportDelivery(ATask.DeviceId, false);
         }
@@ -389,15 +392,22 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
     const auto close = [&](const QString& AReason) {
         FLogger->Log(QStringLiteral("TCPServer ") + AReason + QLatin1Char(' ') + connection.Address);
     };
-    while (!AThread.Terminated() && !Destroying()) {
+    // Every message read is handed over at once; the manager's answers are
+    // settled (and the messages taken acknowledged, in order) before the
+    // next read, and before any unit that needs its answer at once.
+    TPairAcknowledgements pending;
+    const auto handleUnits = [&] {
         bool keep = true;
-        bool unitDone = false;
-        while (keep && reader.HasUnit()) {
-            keep = HandleServerUnit(AThread, connection, ASocket, reader.TakeUnit(), AIPVersion);
-            unitDone = true;
-        }
+        while (keep && reader.HasUnit())
+            keep = HandleServerUnit(AThread, connection, ASocket, reader.TakeUnit(), AIPVersion, pending);
+        SettleAcknowledgements(AThread, ASocket, pending);
+        // (what was handed over counts against the budget until it is taken)
         reader.ReleaseTaken();
-        if (!keep)
+        return keep;
+    };
+    while (!AThread.Terminated() && !Destroying()) {
+        const bool unitDone = reader.HasUnit();
+        if (!handleUnits())
             break;
         const int64_t now = timings.Now();
         if (unitDone)
@@ -437,8 +447,7 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
         if (!reader.Append(ASocket.read(KPairReadChunk))) {
             // The units that came whole before the refused one still count;
             // then the connection closes.
-            while (reader.HasUnit() && HandleServerUnit(AThread, connection, ASocket, reader.TakeUnit(), AIPVersion))
-                ;
+            handleUnits();
             close(reader.TooLong() ? QStringLiteral("ReadStream 失败: 单元过长") : QStringLiteral("缓冲已满"));
             break;
         }
@@ -447,8 +456,19 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
     FClaims.Release(connection.Token);
 }
 
+void TPairDeviceManagerThread::SettleAcknowledgements(TqvThread& AThread, QTcpSocket& ASocket,
+                                                      TPairAcknowledgements& APending)
+{
+    if (APending.IsEmpty())
+        return;
+    const QByteArray acknowledgements = APending.Settle(
+        [&AThread, this] { return AThread.Terminated() || Destroying(); }, FConfig.Timings.ReadStep, *FLogger);
+    if (!acknowledgements.isEmpty() && !TIdUtils::WriteFramed(&ASocket, acknowledgements))
+        FLogger->Log(QStringLiteral("TCPServer WriteStream 失败 ") + ASocket.errorString());
+}
+
 bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConnection& AConnection, QTcpSocket& ASocket,
-                                                QByteArray AUnit, int AIPVersion)
+                                                QByteArray AUnit, int AIPVersion, TPairAcknowledgements& APending)
 {
     // The unit's bytes go once they are read.
     const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(std::exchange(AUnit, QByteArray()));
@@ -459,8 +479,10 @@ bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConne
     if (FLogger->Active())
         FLogger->Log(QStringLiteral("TCPServer: ") + message.Command());
     // Only a message that is taken is acknowledged: one dropped must not
-    // count as delivered for its sender, which sends it again.
+    // count as delivered for its sender, which sends it again. A unit
+    // answered at once goes after the messages handed over before it.
     const auto acknowledge = [&] {
+        SettleAcknowledgements(AThread, ASocket, APending);
         if (!message.MessageId().isEmpty() &&
             !TIdUtils::Write(&ASocket, TPairDeviceResponseMessage(TPairDeviceResponseMessage::OK).AsBytes()))
             FLogger->Log(QStringLiteral("TCPServer WriteStream 失败 ") + ASocket.errorString());
@@ -488,6 +510,8 @@ bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConne
         claim.Update.Kind = TPairTaskKind::AddOrUpdatePairDevice;
         claim.Update.Params = {message.DeviceId(), AConnection.Address, welcome.Port(), AIPVersion,
                                claim.ScopeId,      welcome.GroupId(),   welcome.Text()};
+        // (the claim follows what the connection handed over before it)
+        SettleAcknowledgements(AThread, ASocket, APending);
         TPairClaims::TFollowUp followUp;
         if (!FClaims.Claim(
                 AConnection.Token, claim, [&AThread] { return AThread.Terminated(); }, followUp)) {
@@ -520,14 +544,10 @@ bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConne
     task.Command = message.Command();
     task.Message = message.Message();
     task.MessageId = message.MessageId();
+    task.Params = {AConnection.Address};
     task.Reply = std::make_shared<TPairTaskReply>();
     PushTask(task);
-    const std::optional<bool> taken =
-        task.Reply->Wait([&AThread, this] { return AThread.Terminated() || Destroying(); }, FConfig.Timings.ReadStep);
-    if (taken.value_or(false))
-        acknowledge();
-    else
-        FLogger->Log(dropped);
+    APending.Add(task.Reply, !message.MessageId().isEmpty(), dropped);
     return true;
 }
 
@@ -554,16 +574,23 @@ void TPairDeviceManagerThread::UpdateProvenAddresses()
     QHash<QString, QString> proofs;
     QSet<QString> fresh;
     FDevices.TakeProofs(proofs, fresh);
-    PushFollowUp(FClaims.SetProofs(proofs, fresh));
+    const TPairClaims::TFollowUp followUp = FClaims.SetProofs(proofs, fresh);
+    // A device whose connection was heard at its earlier proof when it
+    // proved itself elsewhere.
+    for (const QString& deviceId : followUp.Disputed)
+        if (TqvPairDevice* device = FDevices.Find(deviceId))
+            device->SetDisputed();
+    PushFollowUp(followUp);
 }
 
 void TPairDeviceManagerThread::DoProveDevice(const TPairTask& ATask)
 {
-    std::erase_if(FProofThreads, [](const auto& AEntry) { return AEntry.second->Finished(); });
+    std::erase_if(FProofThreads, [](const TSearch& ASearch) { return ASearch.Thread->Finished(); });
     const QString address = ATask.Params.value(0).toString();
-    const QString key = ATask.DeviceId + QLatin1Char('|') + address;
-    if (std::any_of(FProofThreads.begin(), FProofThreads.end(),
-                    [&](const auto& AEntry) { return AEntry.first == key; }))
+    // A search under way there for the device answers this claim too.
+    if (std::any_of(FProofThreads.begin(), FProofThreads.end(), [&](const TSearch& ASearch) {
+            return ASearch.DeviceId == ATask.DeviceId && ASearch.Address == address;
+        }))
         return;
     const auto port = static_cast<quint16>(ATask.Params.value(1).toUInt());
     const int version = ATask.Params.value(2).toInt();
@@ -576,16 +603,27 @@ void TPairDeviceManagerThread::DoProveDevice(const TPairTask& ATask)
         DoProofResult(result);
         return;
     }
+    // The searches are bounded as the servers' connections are: a claim
+    // beyond them is not looked into (it closes; the device can claim again).
+    const auto atAddress = std::count_if(FProofThreads.begin(), FProofThreads.end(),
+                                         [&](const TSearch& ASearch) { return ASearch.Address == address; });
+    if (static_cast<int>(FProofThreads.size()) >= std::max(1, FConfig.Timings.MaxSearches) ||
+        atAddress >= std::max(1, FConfig.Timings.MaxDevicesPerAddress)) {
+        FLogger->Log(QStringLiteral("查找 拒绝: ") + ATask.DeviceId + QLatin1Char(' ') + address);
+        DoProofResult(result);
+        return;
+    }
     const QString host = version == 1 ? TIdUtils::HostWithScope(address, scope) : address;
     FLogger->Log(QStringLiteral("查找: ") + ATask.DeviceId + QLatin1Char(' ') + host + QLatin1Char(' ') +
                  QString::number(port));
     const std::shared_ptr<TTaskSink> sink = FProofSink;
-    FProofThreads.emplace_back(key, MakeThread<TPairProofThread>(host, port, ATask.DeviceId, CurrentDevice().FGroupId,
-                                                                 FConfig.Timings, FLogger,
-                                                                 [sink, result](bool AProved) mutable {
-                                                                     result.Params[1] = AProved;
-                                                                     sink->Push(result);
-                                                                 }));
+    FProofThreads.push_back({ATask.DeviceId, address,
+                             MakeThread<TPairProofThread>(host, port, ATask.DeviceId, CurrentDevice().FGroupId,
+                                                          FConfig.Timings, FLogger,
+                                                          [sink, result](bool AProved) mutable {
+                                                              result.Params[1] = AProved;
+                                                              sink->Push(result);
+                                                          })});
 }
 
 void TPairDeviceManagerThread::DoProofResult(const TPairTask& ATask)
@@ -596,7 +634,8 @@ void TPairDeviceManagerThread::DoProofResult(const TPairTask& ATask)
         // The device proved itself there: the address is its proof, its
         // outgoing connection goes there, and the claims waiting there are
         // heard (and their news of the device taken) once the proof is known;
-        // those from elsewhere close when the proof moved.
+        // those from elsewhere close when the proof moved (a connection of
+        // the device heard at the earlier proof makes it disputed).
         device->ProvedAt(ATask.Params.value(3).toInt(), address, static_cast<quint16>(ATask.Params.value(2).toUInt()),
                          ATask.Params.value(4).toUInt());
         UpdateProvenAddresses();
@@ -609,7 +648,7 @@ void TPairDeviceManagerThread::DoProofResult(const TPairTask& ATask)
 void TPairDeviceManagerThread::DoConfirmDelivery(const TPairTask& ATask)
 {
     TqvPairDevice* device = FDevices.Find(ATask.DeviceId);
-    if (!device || !device->ConfirmDelivery())
+    if (!device || !device->ConfirmDelivery(ATask.Params.value(0).toString()))
         ReportDelivery(ATask.DeviceId, false);
 }
 
@@ -637,7 +676,7 @@ void TPairDeviceManagerThread::DoMessageReceived(const TPairTask& ATask)
             return;
         device->AddReceivedMessageId(ATask.MessageId);
     }
-    RaiseMessageReceived(ATask.DeviceId, ATask.Command, ATask.Message);
+    RaiseMessageReceived(ATask.DeviceId, ATask.Command, ATask.Message, ATask.Params.value(0).toString());
 }
 
 void TPairDeviceManagerThread::DoPairDevicesChanged()
@@ -679,13 +718,15 @@ void TPairDeviceManagerThread::DoAddOrUpdatePairDevice(const TPairTask& ATask)
                 PushTask(task);
             },
             [this](TqvPairDevice*, const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
-                   const QString& AMessageId) {
+                   const QString& AMessageId, const QString& AAddress, const std::shared_ptr<TPairTaskReply>& AReply) {
                 TPairTask task;
                 task.Kind = TPairTaskKind::MessageReceived;
                 task.DeviceId = ADeviceId;
                 task.Command = ACommand;
                 task.Message = AMessage;
                 task.MessageId = AMessageId;
+                task.Params = {AAddress};
+                task.Reply = AReply;
                 PushTask(task);
             },
             [this](TqvPairDevice*) {
@@ -741,11 +782,11 @@ void TPairDeviceManagerThread::ForgetDevice(TPairDeviceList::TDevicePtr ADevice,
 }
 
 void TPairDeviceManagerThread::RaiseMessageReceived(const QString& ADeviceId, const QString& ACommand,
-                                                    const QString& AMessage)
+                                                    const QString& AMessage, const QString& AAddress)
 {
     std::lock_guard<std::mutex> guard(FLock);
     if (FOnMessageReceived)
-        FOnMessageReceived(ADeviceId, ACommand, AMessage, QString());
+        FOnMessageReceived(ADeviceId, ACommand, AMessage, AAddress);
 }
 
 void TPairDeviceManagerThread::RaiseFatalError()
@@ -764,10 +805,10 @@ void TPairDeviceManagerThread::TearDown()
     DoStopDiscover();
     // The searches under way end on their own and tell nobody.
     FProofSink->Close();
-    for (auto& entry : FProofThreads) {
-        entry.second->Terminate();
-        entry.second->SetDontWaitWhenDestroy(true);
-        entry.second->SetWaitFinishTimeout(0);
+    for (TSearch& search : FProofThreads) {
+        search.Thread->Terminate();
+        search.Thread->SetDontWaitWhenDestroy(true);
+        search.Thread->SetWaitFinishTimeout(0);
     }
     FProofThreads.clear();
     while (TPairDeviceList::TDevicePtr device = FDevices.TakeLast()) {

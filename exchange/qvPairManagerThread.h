@@ -37,15 +37,20 @@ class TPairDeviceManagerThread : public TqvThread {
 public:
     // Starts at once (MakeThread).
     TPairDeviceManagerThread(const QString& ADeviceGroupId, TPairLoggerPtr ALogger, TWorkerNotifyEvent AOnFatalError,
-                             TMessageWithIdReceivedEvent AOnMessageReceived,
+                             TWorkerMessageEvent AOnMessageReceived,
                              std::function<void(const TqvPairDeviceInfoArray&)> AOnPairDevicesChanged,
                              const QString& AWelcomeMessage, const QString& ADeviceId, const TPairDeviceConfig& AConfig,
                              TWorkerDeliveryEvent AOnDelivery = {});
 
     void StartDiscover();
     void StopDiscover();
-    void SendMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage);
-    void ConfirmDelivery(const QString& ADeviceId);
+    // AAddress (when given): the message goes to the device only at that
+    // address; it is dropped (told as not delivered) when the device's
+    // address is another by the time it goes out.
+    void SendMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+                     const QString& AAddress = QString());
+    // The same address rule for the confirmation.
+    void ConfirmDelivery(const QString& ADeviceId, const QString& AAddress = QString());
     // Clears the three events (nothing is reported afterwards) and queues
     // Quit as an urgent task.
     void Quit();
@@ -90,16 +95,22 @@ private:
     struct TServerConnection;
     void ServeConnection(TqvThread& AThread, QTcpSocket& ASocket, int AIPVersion);
     // False when the connection must close.
+    // Messages are handed over to the manager thread and left in APending;
+    // a unit answered at once settles APending first.
     bool HandleServerUnit(TqvThread& AThread, TServerConnection& AConnection, QTcpSocket& ASocket, QByteArray AUnit,
-                          int AIPVersion);
+                          int AIPVersion, TPairAcknowledgements& APending);
+    // Waits for the manager's answers to what the connection handed over and
+    // acknowledges, in order, the messages it took.
+    void SettleAcknowledgements(TqvThread& AThread, QTcpSocket& ASocket, TPairAcknowledgements& APending);
     void AnnouncementReceived(const QByteArray& AData, const QHostAddress& ASender, int AIPVersion, uint32_t AScopeId);
-    void RaiseMessageReceived(const QString& ADeviceId, const QString& ACommand, const QString& AMessage);
+    void RaiseMessageReceived(const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+                              const QString& AAddress);
     void RaiseFatalError();
 
     mutable std::mutex FLock;
     bool FDestroying = false;
     TWorkerNotifyEvent FOnFatalError;
-    TMessageWithIdReceivedEvent FOnMessageReceived;
+    TWorkerMessageEvent FOnMessageReceived;
     std::function<void(const TqvPairDeviceInfoArray&)> FOnPairDevicesChanged;
     TWorkerDeliveryEvent FOnDelivery;
 
@@ -119,9 +130,16 @@ private:
     TqvThreadPtr<TPairTCPServer> FIPv4TCPServer;
     TqvThreadPtr<TPairTCPServer> FIPv6TCPServer;
     TqvThreadPtr<TBroadcastDeviceInfoThread> FBroadcastDeviceInfoThread;
-    // The searches for devices' servers, by "device id|address", and where
-    // they tell their outcome (nowhere once the task loop has ended).
-    std::vector<std::pair<QString, TqvThreadPtr<TPairProofThread>>> FProofThreads;
+    // The searches for devices' servers under way (at most the timings'
+    // MaxSearches, one per device id and address, at most
+    // MaxDevicesPerAddress at one address), and where they tell their outcome
+    // (nowhere once the task loop has ended).
+    struct TSearch {
+        QString DeviceId;
+        QString Address;
+        TqvThreadPtr<TPairProofThread> Thread;
+    };
+    std::vector<TSearch> FProofThreads;
     struct TTaskSink;
     std::shared_ptr<TTaskSink> FProofSink;
     std::mutex FUDPMessagesLock;

@@ -62,6 +62,24 @@ bool TqvPairDevice::HasProof() const
     return !FProven.isEmpty();
 }
 
+bool TqvPairDevice::Disputed() const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return FDisputed;
+}
+
+void TqvPairDevice::SetDisputed()
+{
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        if (FDisputed)
+            return;
+        FDisputed = true;
+        FLogger->Log(QStringLiteral("争用: ") + FDeviceId + QLatin1Char(' ') + FProven);
+    }
+    CheckPairedState();
+}
+
 void TqvPairDevice::ProvedAt(int AIPVersion, const QString& AAddress, quint16 APort, uint32_t AScopeId)
 {
     {
@@ -115,9 +133,10 @@ void TqvPairDevice::CheckPairedState()
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         const bool paired = SuccessPairedLocked();
-        if (paired != FLastSuccessPaired || FProven != FLastProven || FFreshProof) {
+        if (paired != FLastSuccessPaired || FProven != FLastProven || FFreshProof || FDisputed != FLastDisputed) {
             FLastSuccessPaired = paired;
             FLastProven = FProven;
+            FLastDisputed = FDisputed;
             changed = true;
         }
     }
@@ -195,7 +214,9 @@ void TqvPairDevice::ConnectOver(int AIPVersion)
         std::lock_guard<std::mutex> guard(FStateLock);
         old = DetachClientThreadLocked();
     }
-    StopClientThread(std::move(old), FTimings.StopWait);
+    // The connection it replaces stops at once and ends on its own: nobody
+    // waits for it (the manager thread least of all).
+    StopClientThread(std::move(old), 0);
     {
         std::lock_guard<std::mutex> guard(FStateLock);
         QString host;
@@ -211,12 +232,13 @@ void TqvPairDevice::ConnectOver(int AIPVersion)
             FLogger->Log(QStringLiteral("连接: ") + FDeviceId + QLatin1Char(' ') + host + QLatin1Char(' ') +
                          QString::number(port));
             const int generation = FGeneration;
+            const QString address = AIPVersion == 1 ? FIPv6 : FIPv4;
             FTCPClientThread = MakeThread<TTCPClientThread>(
                 AIPVersion, FLogger, [this, generation] { ClientFatalError(generation); },
                 [this, generation] { ClientDisconnected(generation); },
-                [this, generation](const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
-                                   const QString& AMessageId) {
-                    ClientMessage(generation, ADeviceId, ACommand, AMessage, AMessageId);
+                [this, generation, address](const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+                                            const QString& AMessageId, const std::shared_ptr<TPairTaskReply>& AReply) {
+                    return ClientMessage(generation, address, ADeviceId, ACommand, AMessage, AMessageId, AReply);
                 },
                 FCurrentDevice.FDeviceId, FDeviceId, port, host, FTimings, FBudget,
                 [this, generation](const QString& ATicket) { ClientDelivered(generation, ATicket); });
@@ -273,11 +295,34 @@ int TqvPairDevice::ProvenIPVersionLocked() const
     return FProven == FIPv6 ? 1 : -1;
 }
 
-bool TqvPairDevice::SendMessage(const QString& ACommand, const QString& AMessage)
+bool TqvPairDevice::ClientGoesToLocked(const QString& AAddress) const
+{
+    return FTCPClientThread && TIdUtils::AddressText(QHostAddress(FTCPClientThread->Host())) == AAddress;
+}
+
+bool TqvPairDevice::GoesToLocked(const QString& AAddress) const
+{
+    // (before the device proved itself: the connection being made there,
+    // which sends nothing before the device's welcome on it proves it there)
+    if (AAddress.isEmpty())
+        return true;
+    const bool working = FTCPClientThread && !FTCPClientThread->ConnectError();
+    if (FProven.isEmpty())
+        return working && ClientGoesToLocked(AAddress);
+    return AAddress == FProven && (!working || ClientGoesToLocked(AAddress));
+}
+
+bool TqvPairDevice::SendMessage(const QString& ACommand, const QString& AMessage, const QString& AAddress)
 {
     int reconnect = -1;
     {
         std::lock_guard<std::mutex> guard(FStateLock);
+        // A message meant for the device at an address goes nowhere else.
+        if (!GoesToLocked(AAddress)) {
+            FLogger->Log(QStringLiteral("地址已变: ") + FDeviceId + QLatin1Char(' ') + AAddress + QStringLiteral(" -> ") +
+                         FProven);
+            return false;
+        }
         if (!FTCPClientThread || FTCPClientThread->ConnectError()) {
             // The connection failed (a message given up, the device away):
             // it is made again to the proof's address for this message.
@@ -291,17 +336,17 @@ bool TqvPairDevice::SendMessage(const QString& ACommand, const QString& AMessage
         ConnectOver(reconnect);
     }
     std::lock_guard<std::mutex> guard(FStateLock);
-    if (!FTCPClientThread || FTCPClientThread->ConnectError())
+    if (!FTCPClientThread || FTCPClientThread->ConnectError() || !GoesToLocked(AAddress))
         return false;
     const QString id = TPairDeviceIds::IsReservedCommand(ACommand) ? QString() : TPairMessageIds::Next(FDeviceId);
     FTCPClientThread->SendMessage(ACommand, AMessage, id);
     return true;
 }
 
-bool TqvPairDevice::ConfirmDelivery()
+bool TqvPairDevice::ConfirmDelivery(const QString& AAddress)
 {
     std::lock_guard<std::mutex> guard(FStateLock);
-    if (!FTCPClientThread || FTCPClientThread->ConnectError())
+    if (!FTCPClientThread || FTCPClientThread->ConnectError() || !GoesToLocked(AAddress))
         return false;
     const QString ticket = QString::number(++FNextTicket);
     FPendingTickets.append(ticket);
@@ -407,19 +452,27 @@ int TqvPairDevice::ClientIPVersion() const
     return FTCPClientThread ? FTCPClientThread->IPVersion() : -1;
 }
 
-void TqvPairDevice::ClientMessage(int AGeneration, const QString& ADeviceId, const QString& ACommand,
-                                  const QString& AMessage, const QString& AMessageId)
+bool TqvPairDevice::ClientMessage(int AGeneration, const QString& AAddress, const QString& ADeviceId,
+                                  const QString& ACommand, const QString& AMessage, const QString& AMessageId,
+                                  const std::shared_ptr<TPairTaskReply>& AReply)
 {
     if (ACommand == TPairDeviceIds::WelcomeCommand()) {
         ClientWelcome(AGeneration, AMessage);
-        return;
+        return true;
     }
     // The peer leaves through our server, never through this connection.
     if (ACommand == TPairDeviceIds::ShutdownCommand())
-        return;
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(FStateLock);
+        if (AGeneration != FGeneration)
+            return false;
+    }
     std::lock_guard<std::mutex> guard(FLock);
-    if (FOnMessageReceived)
-        FOnMessageReceived(this, ADeviceId, ACommand, AMessage, AMessageId);
+    if (!FOnMessageReceived)
+        return false;
+    FOnMessageReceived(this, ADeviceId, ACommand, AMessage, AMessageId, AAddress, AReply);
+    return true;
 }
 
 void TqvPairDevice::ClientWelcome(int AGeneration, const QString& AMessage)

@@ -29,9 +29,11 @@
 class TqvPairDevice {
 public:
     using TDeviceEvent = std::function<void(TqvPairDevice* ADevice)>;
-    using TDeviceMessageEvent =
-        std::function<void(TqvPairDevice* ADevice, const QString& ADeviceId, const QString& ACommand,
-                           const QString& AMessage, const QString& AMessageId)>;
+    // A message read on the outgoing connection, from the address it goes to,
+    // handed on: the manager thread answers AReply with whether it took it.
+    using TDeviceMessageEvent = std::function<void(
+        TqvPairDevice* ADevice, const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+        const QString& AMessageId, const QString& AAddress, const std::shared_ptr<TPairTaskReply>& AReply)>;
     using TDeviceDeliveryEvent = std::function<void(TqvPairDevice* ADevice, bool ADelivered)>;
 
     // ABudget: the byte budget the outgoing connection shares with the
@@ -54,11 +56,14 @@ public:
     // Queues the message on the outgoing connection; when that failed (or
     // there is none), a new one is made to the proof's address first. False
     // when there is none to make (the device never proved itself): the
-    // message is dropped.
-    bool SendMessage(const QString& ACommand, const QString& AMessage);
+    // message is dropped. AAddress (when given): only while that address is
+    // the device's proof and the outgoing connection goes there; false (the
+    // message dropped) otherwise.
+    bool SendMessage(const QString& ACommand, const QString& AMessage, const QString& AAddress = QString());
     // Answers through OnDelivery whether every message sent so far reached
-    // the device; false (nothing asked) without a working connection.
-    bool ConfirmDelivery();
+    // the device; false (nothing asked) without a working connection, or
+    // when AAddress is given and is not where the connection goes.
+    bool ConfirmDelivery(const QString& AAddress = QString());
     bool ContainsReceivedMessageId(const QString& AMessageId) const;
     void AddReceivedMessageId(const QString& AMessageId);
     // Sends the shutdown command while the connection is alive and stops the
@@ -75,6 +80,11 @@ public:
     // change is reported like the paired state.
     QString ProvenAddress() const;
     bool HasProof() const;
+    // Another address answered for the device's id while a connection of the
+    // device was live (it stays so for the device's life). A change is
+    // reported like the paired state.
+    bool Disputed() const;
+    void SetDisputed();
     // The device's server answered at the address (port AIPort of IP version
     // AIPVersion, scope AScopeId for IPv6) where the component looked for
     // it: another address becomes the device's proof, afresh, and the
@@ -124,9 +134,17 @@ private:
     bool SuccessPairedLocked() const;
     void ReportDelivery(bool ADelivered);
     // Client thread events, of the thread of generation AGeneration (those
-    // of a thread already replaced are ignored).
-    void ClientMessage(int AGeneration, const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
-                       const QString& AMessageId);
+    // of a thread already replaced are ignored; a message of one is not
+    // taken). AAddress: where the thread goes.
+    bool ClientMessage(int AGeneration, const QString& AAddress, const QString& ADeviceId, const QString& ACommand,
+                       const QString& AMessage, const QString& AMessageId,
+                       const std::shared_ptr<TPairTaskReply>& AReply);
+    // Whether the current client thread goes to AAddress.
+    bool ClientGoesToLocked(const QString& AAddress) const;
+    // Whether what is sent now goes to the device at AAddress (any address
+    // when it is empty): its proof is there and the connection goes there,
+    // or it has no proof yet and the connection being made goes there.
+    bool GoesToLocked(const QString& AAddress) const;
     void ClientWelcome(int AGeneration, const QString& AMessage);
     void ClientDisconnected(int AGeneration);
     void ClientFatalError(int AGeneration);
@@ -144,6 +162,8 @@ private:
     int FGeneration = 0;
     std::shared_ptr<TPairBufferBudget> FBudget;
     bool FLastSuccessPaired = false;
+    bool FDisputed = false;
+    bool FLastDisputed = false;
     QString FLastProven;
     QString FProven;
     bool FPresent = false;

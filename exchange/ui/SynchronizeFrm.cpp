@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,6 +54,15 @@ TSynchronizeForm::TPairDeviceManagerFactory& ManagerFactory()
     static TSynchronizeForm::TPairDeviceManagerFactory factory;
     [[maybe_unused]] static const bool kept = KeepState(factory);
     return factory;
+}
+
+// Where each peer data file (by its GUID, else by the device id) answered at
+// the last run the dialog completed with it, for this program's run.
+QHash<QString, QString>& CompletedRunAddresses()
+{
+    static QHash<QString, QString> addresses;
+    [[maybe_unused]] static const bool kept = KeepState(addresses);
+    return addresses;
 }
 
 std::shared_ptr<ISynchronizeServices>& InstalledServices()
@@ -110,7 +120,7 @@ public:
                     status(AStatus, ASyncDone);
             },
             ASetup.Participant, ASetup.RemoteDeviceInfoJSON, static_cast<TSynchronizeDirection>(ASetup.Direction),
-            ASetup.PairedDeviceId);
+            ASetup.PairedDeviceId, ASetup.PairedDeviceAddress);
     }
     void Synchronize() override { FRun->Synchronize(); }
     void SetTerminated(bool AValue) override { FRun->SetTerminated(AValue); }
@@ -167,11 +177,12 @@ TSynchronizeForm::TSynchronizeForm(QWidget* AOwner, TXoDBFileMgr* AXoDBFileMgr)
     // The handlers call members: the closure itself may be replaced (by the
     // run) while a member runs.
     QPointer<TSynchronizeForm> self(this);
-    FPairDeviceManager->SetOnPairDeviceMessageReceived(
-        [self](TqvPairDeviceManager*, const QString& ADeviceId, const QString& ACommand, const QString& AMessage) {
-            if (self)
-                self->PairDeviceMessageReceived(ADeviceId, ACommand, AMessage);
-        });
+    FPairDeviceManager->SetOnPairDeviceMessageReceived([self](TqvPairDeviceManager*, const QString& ADeviceId,
+                                                              const QString& ACommand, const QString& AMessage,
+                                                              const QString& AAddress) {
+        if (self)
+            self->PairDeviceMessageReceived(ADeviceId, ACommand, AMessage, AAddress);
+    });
     FPairDeviceManager->SetOnPairDevicesChanged([self](TqvPairDeviceManager*, const TqvPairDeviceInfoArray& ADevices) {
         if (self)
             self->PairDevicesChanged(ADevices);
@@ -526,8 +537,14 @@ void TSynchronizeForm::RefreshForm()
     SetButtonAction(Fbtn2, FBtn2Action, second);
     Fbtn1->setVisible(first != nullptr);
     Fbtn2->setVisible(second != nullptr);
+    // A doubtful request's question defaults to No.
+    const bool doubtful = FSyncStatus == ssAskedToSync && FDoubtfulRequest;
+    Fbtn1->setAutoDefault(!doubtful);
+    Fbtn1->setDefault(!doubtful);
+    Fbtn2->setAutoDefault(doubtful);
+    Fbtn2->setDefault(doubtful);
     if (isVisible()) {
-        if (Fbtn1->isVisibleTo(this) && Fbtn1->isEnabled())
+        if (Fbtn1->isVisibleTo(this) && Fbtn1->isEnabled() && !doubtful)
             Fbtn1->setFocus();
         else
             Fbtn2->setFocus();
@@ -566,10 +583,49 @@ bool TSynchronizeForm::IsListed(const QString& ADeviceId) const
 
 QString TSynchronizeForm::WelcomeMessageOf(const QString& ADeviceId) const
 {
+    const TqvPairDeviceInfo* device = ListedDevice(ADeviceId);
+    return device ? device->FWelcomeMessage : QString();
+}
+
+const TqvPairDeviceInfo* TSynchronizeForm::ListedDevice(const QString& ADeviceId) const
+{
     for (const TqvPairDeviceInfo& device : FPairedDevices)
         if (device.FDeviceId == ADeviceId)
-            return device.FWelcomeMessage;
-    return QString();
+            return &device;
+    return nullptr;
+}
+
+void TSynchronizeForm::SendTo(const QString& ADeviceId, const QString& AAddress, const QString& ACommand,
+                              const QString& AMessage)
+{
+    if (AAddress.isEmpty())
+        FPairDeviceManager->SendMessage(ADeviceId, ACommand, AMessage);
+    else
+        FPairDeviceManager->SendMessageTo(ADeviceId, AAddress, ACommand, AMessage);
+}
+
+QString TSynchronizeForm::RequestQuestion(const QString& ADeviceId, const QString& AAddress, const QString& AMessage)
+{
+    TXoRSStore* texts = TXoRSStore::Sole();
+    QStringList lines{Format(texts->QueryAgreeSyncFmt(), GetJSONValue(AMessage, QStringLiteral("Identifier.Name")))};
+    if (!AAddress.isEmpty())
+        lines << Format(texts->SyncRequestAddressFmt(), AAddress);
+    // Where the device's data file answered at the last completed run, and
+    // whether another address answered for the device while it was
+    // connected.
+    const QString file = GetJSONValue(AMessage, QStringLiteral("Identifier.GUID")).trimmed().toUpper();
+    const QString before = CompletedRunAddresses().value(file.isEmpty() ? ADeviceId : file);
+    const TqvPairDeviceInfo* device = ListedDevice(ADeviceId);
+    FDoubtfulRequest = false;
+    if (!before.isEmpty() && before != AAddress) {
+        lines << Format(texts->SyncRequestNewAddressFmt(), before);
+        FDoubtfulRequest = true;
+    }
+    if (device && device->FDisputed) {
+        lines << texts->SyncRequestDisputed();
+        FDoubtfulRequest = true;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void TSynchronizeForm::PairDevicesChanged(const TqvPairDeviceInfoArray& ADevices)
@@ -610,13 +666,25 @@ void TSynchronizeForm::PairDevicesChanged(const TqvPairDeviceInfoArray& ADevices
         if (FlvManagers->selectedItems().isEmpty() && FlvManagers->count() > 0)
             FlvManagers->setCurrentRow(0);
     }
+    // A request standing with a device that answers from another address
+    // now is set aside (a run in progress fails on its own).
+    const TqvPairDeviceInfo* device = ListedDevice(FPairedDeviceID);
+    if ((FSyncStatus == ssRequestSent || FSyncStatus == ssAskedToSync) && device && !FPeerAddress.isEmpty() &&
+        !device->FAddress.isEmpty() && device->FAddress != FPeerAddress) {
+        const QString name = GetJSONValue(device->FWelcomeMessage, QStringLiteral("Name"));
+        const QString was = FPeerAddress;
+        FSyncStatus = ssSearching;
+        FDoubtfulRequest = false;
+        RefreshForm();
+        TMsgBoxUtils::ShowInfo(Format(TXoRSStore::Sole()->SyncPeerMovedFmt(), name, device->FAddress, was), this);
+    }
     RefreshForm();
 }
 
 // ----- Commands from devices
 
 void TSynchronizeForm::PairDeviceMessageReceived(const QString& ADeviceId, const QString& ACommand,
-                                                 const QString& AMessage)
+                                                 const QString& AMessage, const QString& AAddress)
 {
     if (FFinalized)
         return;
@@ -624,50 +692,57 @@ void TSynchronizeForm::PairDeviceMessageReceived(const QString& ADeviceId, const
     try {
         const int version = VersionOf(AMessage);
         const bool listed = IsListed(ADeviceId);
+        // The device the dialog talks to, at the address it talks to it.
+        const bool fromPeer =
+            ADeviceId == FPairedDeviceID && (FPeerAddress.isEmpty() || AAddress.isEmpty() || AAddress == FPeerAddress);
         if (ACommand == KRequestSync) {
             if (FSyncStatus != ssSearching) {
                 // busy: a run or another request is under way
                 if (listed)
-                    FPairDeviceManager->SendMessage(ADeviceId, KRejectSync, KRejectSync);
+                    SendTo(ADeviceId, AAddress, KRejectSync, KRejectSync);
             } else if (version == SyncProtocolVersion) {
                 // Only a device of the list is put to the user: the answer and
-                // the run go to the device that asked, and a device that is
-                // not paired starts none.
+                // the run go to the device that asked, at the address it asked
+                // from, and a device that is not paired starts none.
                 if (!listed)
                     return;
                 FPairedDeviceID = ADeviceId;
+                FPeerAddress = AAddress;
                 FRemoteDeviceInfoJSON = AMessage;
                 FSyncStatus = ssAskedToSync;
+                const QString question = RequestQuestion(ADeviceId, AAddress, AMessage);
                 RefreshForm();
-                FlblStatus->setText(Format(TXoRSStore::Sole()->QueryAgreeSyncFmt(),
-                                           GetJSONValue(AMessage, QStringLiteral("Identifier.Name"))));
+                FlblStatus->setText(question);
             } else {
-                RefuseOtherVersion(listed ? ADeviceId : QString(), KRejectSync, version, AMessage);
+                RefuseOtherVersion(listed ? ADeviceId : QString(), AAddress, KRejectSync, version, AMessage);
             }
         } else if (ACommand == KAgreeSync) {
-            // only the answer of the device asked, while the request stands
-            if (FSyncStatus != ssRequestSent || ADeviceId != FPairedDeviceID)
+            // only the answer of the device asked, from where it was asked,
+            // while the request stands
+            if (FSyncStatus != ssRequestSent || !fromPeer)
                 return;
             if (version == SyncProtocolVersion) {
                 FRemoteDeviceInfoJSON = AMessage;
                 if (listed) {
+                    if (FPeerAddress.isEmpty())
+                        FPeerAddress = AAddress;
                     FSyncStatus = ssRunningAsInitiator;
                     FRunFailed = false;
                     RefreshForm();
                     if (!StartRun(false, ADeviceId)) {
-                        FPairDeviceManager->SendMessage(ADeviceId, KCancelSync, KCancelSync);
+                        SendTo(ADeviceId, FPeerAddress, KCancelSync, KCancelSync);
                         FSyncStatus = ssSearching;
                     }
                 } else {
                     FSyncStatus = ssSearching;
                 }
             } else {
-                RefuseOtherVersion(listed ? ADeviceId : QString(), KCancelSync, version, AMessage);
+                RefuseOtherVersion(listed ? ADeviceId : QString(), AAddress, KCancelSync, version, AMessage);
                 FSyncStatus = ssSearching;
             }
         } else if (ACommand == KRejectSync || ACommand == KCancelSync) {
             // only the device of the current request or run ends it
-            if (ADeviceId != FPairedDeviceID)
+            if (!fromPeer)
                 return;
             if (FSyncStatus == ssRunningAsInitiator || FSyncStatus == ssRunningAsParticipant)
                 RetireRun();
@@ -681,11 +756,11 @@ void TSynchronizeForm::PairDeviceMessageReceived(const QString& ADeviceId, const
     }
 }
 
-void TSynchronizeForm::RefuseOtherVersion(const QString& ADeviceId, const QString& AAnswer, int AVersion,
-                                          const QString& AMessage)
+void TSynchronizeForm::RefuseOtherVersion(const QString& ADeviceId, const QString& AAddress, const QString& AAnswer,
+                                          int AVersion, const QString& AMessage)
 {
     if (!ADeviceId.isEmpty())
-        FPairDeviceManager->SendMessage(ADeviceId, AAnswer, AAnswer);
+        SendTo(ADeviceId, AAddress, AAnswer, AAnswer);
     if (AVersion <= 0)
         return;
     // a newer peer: this program needs the update; an older one: the peer
@@ -702,11 +777,13 @@ void TSynchronizeForm::actStartExecute()
     if (FSyncStatus != ssSearching || !item || !item->isSelected())
         return;
     FPairedDeviceID = item->data(Qt::UserRole).toString();
+    const TqvPairDeviceInfo* device = ListedDevice(FPairedDeviceID);
+    FPeerAddress = device ? device->FAddress : QString();
+    FDoubtfulRequest = false;
     const QString welcome = WelcomeMessageOf(FPairedDeviceID);
-    FPairDeviceManager->SendMessage(
-        FPairedDeviceID, KRequestSync,
-        FServices->GetLocalDeviceInfoJSON(GetJSONValue(welcome, QStringLiteral("GUID")),
-                                          GetJSONValue(welcome, QStringLiteral("InstanceGUID"))));
+    SendTo(FPairedDeviceID, FPeerAddress, KRequestSync,
+           FServices->GetLocalDeviceInfoJSON(GetJSONValue(welcome, QStringLiteral("GUID")),
+                                             GetJSONValue(welcome, QStringLiteral("InstanceGUID"))));
     FSyncStatus = ssRequestSent;
     RefreshForm();
 }
@@ -721,7 +798,7 @@ void TSynchronizeForm::actCancelExecute()
         CloseDialog(mrCancel);
         return;
     }
-    FPairDeviceManager->SendMessage(FPairedDeviceID, KCancelSync, KCancelSync);
+    SendTo(FPairedDeviceID, FPeerAddress, KCancelSync, KCancelSync);
     // the run stops and its transaction is rolled back
     RetireRun();
     FSyncStatus = ssSearching;
@@ -736,25 +813,26 @@ void TSynchronizeForm::actAgreeExecute()
     const QString requester = FPairedDeviceID;
     FSyncStatus = ssRunningAsParticipant;
     FRunFailed = false;
+    FDoubtfulRequest = false;
     if (!StartRun(true, requester)) {
         if (IsListed(requester))
-            FPairDeviceManager->SendMessage(requester, KRejectSync, KRejectSync);
+            SendTo(requester, FPeerAddress, KRejectSync, KRejectSync);
         FSyncStatus = ssSearching;
         RefreshForm();
         return;
     }
     const QString remoteGUID = GetJSONValue(FRemoteDeviceInfoJSON, QStringLiteral("Identifier.GUID"));
     const QString remoteInstance = GetJSONValue(FRemoteDeviceInfoJSON, QStringLiteral("Identifier.InstanceGUID"));
-    FPairDeviceManager->SendMessage(requester, KAgreeSync,
-                                    FServices->GetLocalDeviceInfoJSON(remoteGUID, remoteInstance));
+    SendTo(requester, FPeerAddress, KAgreeSync, FServices->GetLocalDeviceInfoJSON(remoteGUID, remoteInstance));
     RefreshForm();
 }
 
 void TSynchronizeForm::actRejectExecute()
 {
     if (IsListed(FPairedDeviceID))
-        FPairDeviceManager->SendMessage(FPairedDeviceID, KRejectSync, KRejectSync);
+        SendTo(FPairedDeviceID, FPeerAddress, KRejectSync, KRejectSync);
     FSyncStatus = ssSearching;
+    FDoubtfulRequest = false;
     RefreshForm();
 }
 
@@ -792,6 +870,7 @@ bool TSynchronizeForm::StartRun(bool AParticipant, const QString& ADeviceId)
         if (auto* item = qobject_cast<QRadioButton*>(child); item && item->isChecked())
             setup.Direction = item->objectName().right(1).toInt();
     setup.PairedDeviceId = ADeviceId;
+    setup.PairedDeviceAddress = FPeerAddress;
     try {
         FXoDBSynchronizer = FServices->CreateRun(setup);
         if (!FXoDBSynchronizer)
@@ -815,11 +894,12 @@ void TSynchronizeForm::RetireRun()
     if (FPairDeviceManager && !FFinalized) {
         // the dialog hears the pairing component directly again
         QPointer<TSynchronizeForm> self(this);
-        FPairDeviceManager->SetOnPairDeviceMessageReceived(
-            [self](TqvPairDeviceManager*, const QString& ADeviceId, const QString& ACommand, const QString& AMessage) {
-                if (self)
-                    self->PairDeviceMessageReceived(ADeviceId, ACommand, AMessage);
-            });
+        FPairDeviceManager->SetOnPairDeviceMessageReceived([self](TqvPairDeviceManager*, const QString& ADeviceId,
+                                                                  const QString& ACommand, const QString& AMessage,
+                                                                  const QString& AAddress) {
+            if (self)
+                self->PairDeviceMessageReceived(ADeviceId, ACommand, AMessage, AAddress);
+        });
     }
     FRetiredRuns.push_back(std::move(run));
     ScheduleDisposal();
@@ -862,6 +942,12 @@ void TSynchronizeForm::UpdateSyncStatus(const QString& AStatus, bool ASyncDone)
     TBusyScope busy(*this);
     FlblStatus->setText(AStatus);
     if (ASyncDone) {
+        // Where this peer's data file answered at this completed run.
+        if (!FPeerAddress.isEmpty()) {
+            const QString file =
+                GetJSONValue(FRemoteDeviceInfoJSON, QStringLiteral("Identifier.GUID")).trimmed().toUpper();
+            CompletedRunAddresses().insert(file.isEmpty() ? FPairedDeviceID : file, FPeerAddress);
+        }
         FSyncStatus = ssCompleted;
         RefreshForm();
         // finalised once the run has returned

@@ -19,10 +19,17 @@
 // (4) are answered; an older or newer one is refused, and the user is told
 // which side needs an update.
 // The dialog talks to one device at a time (PairedDeviceID: the device it
-// asked, that asks, or that it runs with): only that device's agreement (to a
-// standing request), refusal or cancel counts, and only a device of the list
-// is asked about and answered. A request of a device that is not in the list
-// is not put to the user.
+// asked, that asks, or that it runs with) at one address (PeerAddress: where
+// it asked the device, or where the request came from): only that device's
+// agreement (to a standing request), refusal or cancel from there counts,
+// only a device of the list is asked about and answered, every answer and
+// the run go to that address only, and when the device answers from another
+// address before the user or the device answered, the request is set aside
+// with a notice. A request of a device that is not in the list is not put
+// to the user. The question about a request names the address it comes
+// from, and says so when the device answered from another address at the
+// last completed synchronisation (of this program's run) or another address
+// answered for its id while it was connected; No is then the default.
 //
 // The run itself is reached through ISynchronizeServices (the program's
 // synchroniser unless another one is installed), and the pairing component
@@ -78,6 +85,8 @@ struct TSynchronizeRunSetup {
     // 0 both ways, 1 this device to the other, 2 the other to this one.
     int Direction = 0;
     QString PairedDeviceId;
+    // The address the run talks to (empty: where the device is now).
+    QString PairedDeviceAddress;
 };
 
 // The synchroniser as the dialog uses it.
@@ -132,6 +141,7 @@ public:
     bool Finalized() const { return FFinalized; }
     TqvPairDeviceManager* PairDeviceManager() const { return FPairDeviceManager.get(); }
     QString PairedDeviceID() const { return FPairedDeviceID; }
+    QString PeerAddress() const { return FPeerAddress; }
     ISynchronizeRun* XoDBSynchronizer() const { return FXoDBSynchronizer.get(); }
     QListWidget* lvManagers() const { return FlvManagers; }
     QGroupBox* rgDirection() const { return FrgDirection; }
@@ -172,10 +182,18 @@ private:
     void SetButtonAction(QPushButton* AButton, QAction*& AButtonAction, QAction* AAction);
     bool IsListed(const QString& ADeviceId) const;
     QString WelcomeMessageOf(const QString& ADeviceId) const;
+    const TqvPairDeviceInfo* ListedDevice(const QString& ADeviceId) const;
+    // Sends to the device at AAddress only (anywhere when it is empty).
+    void SendTo(const QString& ADeviceId, const QString& AAddress, const QString& ACommand, const QString& AMessage);
+    // The question about a request of the listed device from AAddress; sets
+    // FDoubtfulRequest.
+    QString RequestQuestion(const QString& ADeviceId, const QString& AAddress, const QString& AMessage);
     // The manager's events.
     void PairDevicesChanged(const TqvPairDeviceInfoArray& ADevices);
-    void PairDeviceMessageReceived(const QString& ADeviceId, const QString& ACommand, const QString& AMessage);
-    void RefuseOtherVersion(const QString& ADeviceId, const QString& AAnswer, int AVersion, const QString& AMessage);
+    void PairDeviceMessageReceived(const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+                                   const QString& AAddress);
+    void RefuseOtherVersion(const QString& ADeviceId, const QString& AAddress, const QString& AAnswer, int AVersion,
+                            const QString& AMessage);
     // The actions.
     void actStartExecute();
     void actCancelExecute();
@@ -206,6 +224,9 @@ private:
     std::unique_ptr<TqvPairDeviceManager> FPairDeviceManager;
     TqvPairDeviceInfoArray FPairedDevices;
     QString FPairedDeviceID;
+    QString FPeerAddress;
+    // The request standing is doubtful: its question warns, No is the default.
+    bool FDoubtfulRequest = false;
     QString FRemoteDeviceInfoJSON;
     std::unique_ptr<ISynchronizeRun> FXoDBSynchronizer;
     std::vector<std::unique_ptr<ISynchronizeRun>> FRetiredRuns;

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -499,8 +501,11 @@ protected:
         phone.start(QStringLiteral(PIM_PAIR_PHONE), {QStringLiteral("--text"), PhoneIdentifier});
         phone.waitForStarted(-1);
         const QString portFile = QDir(Output).filePath(QStringLiteral("SynchronizeDialog.port"));
+        const QString askFile = QDir(Output).filePath(QStringLiteral("SynchronizeDialog.ask"));
         QFile::remove(portFile);
+        QFile::remove(askFile);
         bool connected = false;
+        bool asked = false;
         QElapsedTimer clock;
         clock.start();
         // until the program ends; the steps bound their own waits, CTest the whole
@@ -512,6 +517,19 @@ protected:
                     QStringLiteral("{\"cmd\":\"connect\",\"host\":\"127.0.0.1\",\"port\":%1}\n").arg(port).toUtf8());
                 phone.waitForBytesWritten(-1);
                 connected = true;
+            }
+            // once the dialog has listed it, the phone asks for a run (sent
+            // again until it is acknowledged)
+            if (connected && !asked && QFile::exists(askFile)) {
+                const QString request = QStringLiteral("{\"Identifier\":%1,\"SyncInfo\":{}}").arg(PhoneIdentifier);
+                phone.write(QJsonDocument(QJsonObject{{"cmd", "send"},
+                                                      {"c", "RequestSync"},
+                                                      {"m", request},
+                                                      {"retry", 500}})
+                                .toJson(QJsonDocument::Compact) +
+                            '\n');
+                phone.waitForBytesWritten(-1);
+                asked = true;
             }
         }
         if (Started && !Finished && deadline.hasExpired()) {
@@ -604,6 +622,9 @@ TEST_F(EndToEndTest, TheProgramRunsEveryStepAndEndsNormally)
             expected << QStringLiteral("MessageBox Please enter a valid recurrence frequency. It can only be between 1 "
                                        "and 32767.");
         expected << QStringLiteral("Capture ") + step;
+        // the synchronise dialog also shows its question about the phone's request
+        if (step == QLatin1String("SynchronizeDialog"))
+            expected << QStringLiteral("Capture SynchronizeQuestion");
         // the desktop-notes page of the options also shows its colour drop-down
         if (step == QLatin1String("OptionsDialogStickyNotes"))
             expected << QStringLiteral("Capture StickyNoteColorDropDown");
@@ -908,6 +929,32 @@ TEST_F(EndToEndTest, TheSynchronizeDialogListsThePairedPhone)
     EXPECT_TRUE(
         Dump(QStringLiteral("MainWindow"))
             .contains(QStringLiteral("action actFileSynchronize text=\"Sync&hronize...\" visible=1 enabled=1")));
+}
+
+// The phone asks for a run: the question names the phone and the address
+// its request comes from, and offers Yes and No.
+TEST_F(EndToEndTest, TheSynchronizeQuestionNamesTheAddressOfTheRequest)
+{
+    const QString dump = Dump(QStringLiteral("SynchronizeQuestion"));
+    ASSERT_FALSE(dump.isEmpty()) << PhoneOutput.toStdString();
+    const auto status = FindWidget(dump, QStringLiteral("lblStatus"));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->Visible);
+    // (the dump writes a line break as a backslash and an n)
+    EXPECT_EQ(status->Text.value_or(QString()),
+              QStringLiteral("Allow synchronization with Test Phone?\\nThe request comes from the address 127.0.0.1."))
+        << dump.toStdString();
+    const auto yes = FindWidget(dump, QStringLiteral("btn1"));
+    ASSERT_TRUE(yes);
+    EXPECT_EQ(yes->Text.value_or(QString()), QStringLiteral("Yes"));
+    EXPECT_TRUE(yes->Visible);
+    const auto no = FindWidget(dump, QStringLiteral("btn2"));
+    ASSERT_TRUE(no);
+    EXPECT_EQ(no->Text.value_or(QString()), QStringLiteral("No"));
+    EXPECT_TRUE(no->Visible);
+    const auto list = FindWidget(dump, QStringLiteral("lvManagers"));
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->Visible);
 }
 
 namespace {

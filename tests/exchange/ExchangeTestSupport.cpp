@@ -93,9 +93,10 @@ TPairEventRecorder::TPairEventRecorder(TqvPairDeviceManager& AManager)
             DeviceLists.append(ADevices);
         });
     AManager.SetOnPairDeviceMessageReceived([this, check](TqvPairDeviceManager* ASender, const QString& ADeviceId,
-                                                          const QString& ACommand, const QString& AMessage) {
+                                                          const QString& ACommand, const QString& AMessage,
+                                                          const QString& AAddress) {
         check(ASender);
-        Messages.append({ADeviceId, ACommand, AMessage});
+        Messages.append({ADeviceId, ACommand, AMessage, AAddress});
     });
     AManager.SetOnFatalError([this, check](TqvPairDeviceManager* ASender) {
         check(ASender);

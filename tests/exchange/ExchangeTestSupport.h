@@ -59,6 +59,8 @@ public:
         QString DeviceId;
         QString Command;
         QString Message;
+        // Where it came from.
+        QString Address = QString();
     };
     QList<TqvPairDeviceInfoArray> DeviceLists;
     QList<TMessage> Messages;

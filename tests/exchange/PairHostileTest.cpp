@@ -205,7 +205,8 @@ TEST_F(PairPhoneHostileTest, APairedIdClaimedFromAnotherAddressIsRefusedOnceTheP
     EXPECT_EQ(impostor->Acknowledgements(), 0);
     EXPECT_TRUE(FRecorder->Messages.isEmpty()) << qPrintable(FRecorder->Messages.value(0).Command);
     // Nothing of the phone changed: its name and its connection.
-    EXPECT_EQ(FRecorder->LastDevices(), (TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id()}}));
+    EXPECT_EQ(FRecorder->LastDevices(),
+              (TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id(), QStringLiteral("127.0.0.1"), false}}));
     EXPECT_GE(LogCount(*manager, QStringLiteral("TCPServer 拒绝: ") + phone.Id()), 1)
         << qPrintable(manager->GetDebugLog());
 
@@ -255,7 +256,8 @@ TEST_F(PairPhoneHostileTest, AClaimOfThePhonesIdWhileThePhoneIsAwayIsNotHeardAnd
     RunEventsFor(300);
     ASSERT_EQ(FRecorder->Messages.size(), 1) << qPrintable(FRecorder->Messages.value(0).Command);
     EXPECT_EQ(FRecorder->Messages.first().Message, QStringLiteral("back"));
-    EXPECT_EQ(FRecorder->LastDevices(), (TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id()}}));
+    EXPECT_EQ(FRecorder->LastDevices(),
+              (TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id(), QStringLiteral("127.0.0.1"), false}}));
 }
 
 TEST_F(PairPhoneHostileTest, AWelcomeUnderTheComponentsOwnIdIsRefused)
@@ -750,7 +752,11 @@ TEST_F(PairPhoneHostileTest, ThePhoneTakesItsIdBackFromAnImpostorWhoseServerAnsw
         EXPECT_TRUE(std::none_of(impostorGot.begin(), impostorGot.end(), toThePhone));
         EXPECT_TRUE(WaitUntil(
             [&] {
-                return FRecorder->LastDevices() == TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id()}};
+                // (another address answered for the phone while the
+                // impostor's connection was heard)
+                return FRecorder->LastDevices() ==
+                       TqvPairDeviceInfoArray{
+                           {QStringLiteral("Phone"), phone.Id(), QStringLiteral("127.0.0.1"), c.ImpostorConnects}};
             },
             30000));
         manager.reset();
@@ -794,4 +800,256 @@ TEST_F(PairPhoneHostileTest, AMessageOfANewDeviceRefusedForAFullListIsNotAcknowl
     }
     // The phone is heard as before.
     EXPECT_TRUE(Heard(phone, QStringLiteral("still here"))) << qPrintable(manager->GetDebugLog());
+}
+
+// ------------------------------------------------------------------------
+// The component's own connection acknowledges a message only once the
+// manager thread took it for its device, and a connection that was stopped
+// reads nothing more.
+
+TEST_F(PairPhoneHostileTest, OnTheOwnConnectionAMessageTheComponentDoesNotTakeIsNotAcknowledged)
+{
+    struct TCase {
+        const char* Name;
+        // The device's welcome on the component's connection is of another
+        // group (the device is not compatible), else the device leaves (its
+        // shutdown on its own connection) while the component's connection
+        // waits for the acknowledgement of a message it sent.
+        bool OtherGroup;
+    };
+    for (const TCase& c : {TCase{"a device of another group", true}, TCase{"a device that left", false}}) {
+        SCOPED_TRACE(c.Name);
+        // (the acknowledgement wait long enough that a connection still in it
+        // would be seen)
+        auto manager = StartManager([](TPairTimings& ATimings) {
+            ATimings.AckTimeout = 30000;
+            ATimings.SendRetryWindow = 60000;
+        });
+        THostileServer server(QStringLiteral("127.0.0.2"));
+        const QString id = NewDeviceId();
+        auto incoming = std::make_unique<THostilePeer>(manager->TCPPort(0), QStringLiteral("127.0.0.2"));
+        incoming->SendWelcome(id, server.Port());
+        auto outgoing = server.Accept();
+        ASSERT_TRUE(outgoing) << qPrintable(manager->GetDebugLog());
+        const QString group = c.OtherGroup ? QStringLiteral("0F0E0D0C0B0A09080706050403020100")
+                                           : TPairDeviceIds::ProductGroupId();
+        outgoing->SendMessage(id, TPairDeviceIds::WelcomeCommand(),
+                              TPairDeviceWelcomeMessageText(group, QStringLiteral("Stranger"), server.Port()).AsText());
+        if (c.OtherGroup) {
+            ASSERT_TRUE(WaitUntil([&] { return LogCount(*manager, QStringLiteral("不兼容: ") + id) == 1; }))
+                << qPrintable(manager->GetDebugLog());
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return FRecorder->LastDevicesHave(id); })) << qPrintable(manager->GetDebugLog());
+            // A message of the component waits for an acknowledgement that
+            // does not come; the device leaves meanwhile.
+            manager->SendMessage(id, QStringLiteral("Events"), QStringLiteral("unanswered"));
+            ASSERT_TRUE(WaitUntil([&] { return outgoing->Units().size() >= 2; })) << qPrintable(manager->GetDebugLog());
+            incoming->SendMessage(id, TPairDeviceIds::ShutdownCommand(), QString());
+            ASSERT_TRUE(WaitUntil([&] { return LogCount(*manager, QStringLiteral("移除: ") + id) == 1; }))
+                << qPrintable(manager->GetDebugLog());
+        }
+        FRecorder->Messages.clear();
+        outgoing->SendMessage(id, QStringLiteral("Events"), QStringLiteral("not taken"), QStringLiteral("1"));
+        if (c.OtherGroup) {
+            // The component dropped it.
+            EXPECT_TRUE(WaitUntil([&] { return LogCount(*manager, QStringLiteral("丢弃: Events ") + id) >= 1; }))
+                << qPrintable(manager->GetDebugLog());
+            RunEventsFor(300);
+        } else {
+            // The stopped connection closes before its acknowledgement wait
+            // would have ended.
+            EXPECT_TRUE(outgoing->ClosedWithin(15000)) << qPrintable(manager->GetDebugLog());
+        }
+        EXPECT_EQ(outgoing->Acknowledgements(), 0) << qPrintable(manager->GetDebugLog());
+        for (const auto& message : FRecorder->Messages)
+            EXPECT_NE(message.Message, QStringLiteral("not taken"));
+        manager.reset();
+        TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
+    }
+}
+
+// A device moves (its server answers at another address) while the
+// component's connection to it waits for an acknowledgement that does not
+// come: the component does not wait for that connection to give up, and
+// another device's message is taken meanwhile, long before the
+// acknowledgement's time-out would have ended that wait.
+TEST_F(PairPhoneHostileTest, AnotherDevicesMessageIsTakenWhileADeviceMovesAwayFromAConnectionWaitingForItsAcknowledgement)
+{
+    constexpr int ackTimeout = 30000;
+    auto manager = StartManager([](TPairTimings& ATimings) {
+        ATimings.AckTimeout = ackTimeout;
+        ATimings.SendRetryWindow = 2 * ackTimeout;
+        ATimings.StopWait = 2 * ackTimeout;
+    });
+    TPhone phone;
+    ASSERT_NO_FATAL_FAILURE(Pair(*manager, phone));
+    // The tablet at 127.0.0.2 pairs too.
+    TPhone tablet({"--address", "127.0.0.2", "--text", "Tablet", "--ports", "2300-2329"});
+    ASSERT_TRUE(tablet.Started());
+    tablet.Command({{"cmd", "announce"}, {"host", "127.0.0.1"}, {"port", BroadcastPort(*manager)}});
+    ASSERT_TRUE(WaitUntil([&] { return FRecorder->LastDevicesHave(tablet.Id()); })) << qPrintable(manager->GetDebugLog());
+    ASSERT_FALSE(tablet.WaitFor(QStringLiteral("welcome")).isEmpty()) << qPrintable(tablet.Transcript());
+    // A message to the tablet that it does not acknowledge: the component's
+    // connection waits for the acknowledgement.
+    tablet.Command({{"cmd", "withhold"}, {"n", 1}});
+    manager->SendMessage(tablet.Id(), QStringLiteral("Events"), QStringLiteral("unanswered"));
+    ASSERT_FALSE(tablet
+                     .WaitFor(QStringLiteral("msg"), 10000,
+                              [](const QJsonObject& AEvent) { return AEvent.value("m").toString() == "unanswered"; })
+                     .isEmpty())
+        << qPrintable(manager->GetDebugLog());
+    // The tablet's server answers at 127.0.0.3 (its connection from there
+    // claims its id): the tablet moves there.
+    TPhone moved({"--id", tablet.Id(), "--address", "127.0.0.3", "--text", "Tablet", "--ports", "2330-2359",
+                  "--no-connect-back"});
+    ASSERT_TRUE(moved.Started());
+    moved.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", manager->TCPPort(0)}});
+    // The component's search found it there (the search's connection closed).
+    ASSERT_FALSE(moved.WaitFor(QStringLiteral("closed"), 10000, [](const QJsonObject& AEvent) {
+                          return AEvent.value("side").toString() == QLatin1String("server");
+                      }).isEmpty())
+        << qPrintable(manager->GetDebugLog());
+    // The phone's message is taken before the acknowledgement's wait of the
+    // tablet's old connection would have ended.
+    FRecorder->Messages.clear();
+    phone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", "during the move"}});
+    EXPECT_TRUE(WaitUntil([&] { return !FRecorder->Messages.isEmpty(); }, ackTimeout / 3))
+        << qPrintable(manager->GetDebugLog());
+    EXPECT_EQ(LogCount(*manager, QStringLiteral("TCPClient 确认超时")), 0) << qPrintable(manager->GetDebugLog());
+    // The tablet is heard and reached at its new address.
+    manager->SendMessage(tablet.Id(), QStringLiteral("Events"), QStringLiteral("to the new address"));
+    EXPECT_FALSE(moved
+                     .WaitFor(QStringLiteral("msg"), 10000,
+                              [](const QJsonObject& AEvent) {
+                                  return AEvent.value("m").toString() == "to the new address";
+                              })
+                     .isEmpty())
+        << qPrintable(manager->GetDebugLog());
+}
+
+// ------------------------------------------------------------------------
+// Searches: claims of a paired device's id from many addresses start no
+// more searches of the device's server than the servers take connections,
+// and a new phone pairs meanwhile.
+
+TEST_F(PairPhoneHostileTest, ClaimsOfAPairedIdFromManyAddressesHoldNoMoreThreadsThanTheConnectionCap)
+{
+    constexpr int cap = 16;
+    auto manager = StartManager([](TPairTimings& ATimings) {
+        ATimings.MaxConnections = cap;
+        ATimings.MaxConnectionsPerAddress = 2;
+    });
+    TPhone phone;
+    ASSERT_NO_FATAL_FAILURE(Pair(*manager, phone));
+    const int before = ThreadCount();
+    int most = before;
+    const auto sample = [&] {
+        most = std::max(most, ThreadCount());
+        return false;
+    };
+    // From each of 150 addresses a connection claims the phone's id, naming
+    // a server there that takes connections and says nothing (a search
+    // there lasts its whole time-out), and closes.
+    std::vector<std::unique_ptr<THostileServer>> silent;
+    for (int i = 1; i <= 150; ++i) {
+        const QString address = QStringLiteral("127.0.1.%1").arg(i);
+        silent.push_back(std::make_unique<THostileServer>(address));
+        const int claims = LogCount(*manager, QStringLiteral("TCPServer 待证实: ") + phone.Id());
+        THostilePeer claim(manager->TCPPort(0), address);
+        claim.SendWelcome(phone.Id(), silent.back()->Port());
+        EXPECT_TRUE(WaitUntil([&] {
+            sample();
+            return LogCount(*manager, QStringLiteral("TCPServer 待证实: ") + phone.Id()) > claims || !claim.Open();
+        })) << i << qPrintable(manager->GetDebugLog());
+        sample();
+    }
+    // While the searches still run, a new phone pairs and is heard.
+    TPhone newcomer({"--text", "Newcomer"});
+    ASSERT_TRUE(newcomer.Started());
+    newcomer.Command({{"cmd", "announce"}, {"host", "127.0.0.1"}, {"port", BroadcastPort(*manager)}});
+    EXPECT_TRUE(WaitUntil([&] { return sample() || FRecorder->LastDevicesHave(newcomer.Id()); }))
+        << qPrintable(manager->GetDebugLog());
+    // (its own connection is up once it has the component's welcome)
+    EXPECT_FALSE(newcomer.WaitFor(QStringLiteral("welcome")).isEmpty()) << qPrintable(newcomer.Transcript());
+    EXPECT_TRUE(Heard(newcomer, QStringLiteral("let in"))) << qPrintable(manager->GetDebugLog());
+    sample();
+    EXPECT_LE(most - before, cap) << qPrintable(manager->GetDebugLog());
+    // The phone keeps its id: it is heard as before.
+    EXPECT_TRUE(Heard(phone, QStringLiteral("still mine"))) << qPrintable(manager->GetDebugLog());
+}
+
+// ------------------------------------------------------------------------
+// The own connection's units count against the byte budget until the
+// manager thread took them: a peer's flood of large messages, read while the
+// manager takes nothing, stays within the budget, and goes on (each message
+// acknowledged) once the manager takes them.
+
+TEST(PairOwnConnectionBudgetTest, AFloodOfLargeMessagesStaysWithinTheBudgetUntilTheManagerTakesThem)
+{
+    TLoopbackGuard guard;
+    constexpr int units = 60;
+    constexpr int size = 1000000;
+    constexpr qint64 cap = 8 * size;
+    TPairTimings timings = LoopbackPairConfig().Timings;
+    timings.MaxUnitSize = 2 * size;
+    timings.MaxBufferedBytes = cap;
+    timings.AckTimeout = 30000;
+    const auto budget = std::make_shared<TPairBufferBudget>(cap);
+    const QString peerId = NewDeviceId();
+    THostileServer server(QStringLiteral("127.0.0.2"));
+    // The manager thread as the test plays it: the messages the connection
+    // handed over that the manager has not taken yet.
+    std::mutex lock;
+    qint64 pending = 0;
+    int handedOver = 0;
+    std::vector<std::shared_ptr<TPairTaskReply>> replies;
+    auto logger = std::make_shared<TPairDeviceLogger>();
+    logger->SetActive(true);
+    TqvThreadPtr<TTCPClientThread> connection = MakeThread<TTCPClientThread>(
+        0, logger, [] {}, [] {},
+        [&](const QString&, const QString& ACommand, const QString& AMessage, const QString&,
+            const std::shared_ptr<TPairTaskReply>& AReply) {
+            if (ACommand != QLatin1String("Flood"))
+                return true;
+            std::lock_guard<std::mutex> guard(lock);
+            pending += AMessage.size();
+            ++handedOver;
+            if (AReply)
+                replies.push_back(AReply);
+            return true;
+        },
+        NewDeviceId(), peerId, server.Port(), QStringLiteral("127.0.0.2"), timings, budget);
+    auto peer = server.Accept();
+    ASSERT_TRUE(peer);
+    peer->SendWelcome(peerId, server.Port());
+    const QString text(size - 200, QLatin1Char('x'));
+    QByteArray flood;
+    for (int i = 1; i <= units; ++i)
+        flood += TPairFrame::Encode(
+            TPairDeviceMessage(peerId, QStringLiteral("Flood"), text, QString::number(i)).AsBytes());
+    qsizetype written = 0;
+    // Each time the connection has handed something over, what it handed
+    // over still counts against the budget (and so stays within it); then
+    // the manager takes it.
+    while (handedOver < units) {
+        ASSERT_TRUE(WaitUntil([&] {
+            // (a megabyte at a time, as the connection reads it)
+            while (written < flood.size() && peer->AllWritten()) {
+                const QByteArray part = flood.mid(written, 1024 * 1024);
+                written += part.size();
+                peer->Write(part);
+            }
+            std::lock_guard<std::mutex> guard(lock);
+            return pending > 0;
+        })) << handedOver << qPrintable(logger->AsString());
+        std::lock_guard<std::mutex> guard(lock);
+        EXPECT_GE(budget->Used(), pending) << handedOver;
+        EXPECT_LE(pending, cap) << handedOver;
+        pending = 0;
+        for (const auto& reply : std::exchange(replies, {}))
+            reply->Answer(true);
+    }
+    // Every message taken was acknowledged.
+    EXPECT_TRUE(WaitUntil([&] { return peer->Acknowledgements() == units; })) << qPrintable(logger->AsString());
+    connection.reset();
 }

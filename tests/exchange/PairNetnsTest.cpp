@@ -303,9 +303,21 @@ TEST(PairNetnsTest, TwoComponentsOnTheLinkFindEachOtherAndPair)
         EXPECT_TRUE(log.contains(QStringLiteral("IPV4UDPServer: 10.64.0."))) << qPrintable(log);
         EXPECT_FALSE(log.contains(QStringLiteral("失败"))) << qPrintable(log);
     }
-    a->SendMessage(idB, QStringLiteral("RequestSync"), QStringLiteral("over the link"));
-    ASSERT_TRUE(WaitUntil([&] { return !recordB.Messages.isEmpty(); })) << qPrintable(a->GetDebugLog()) << "\n----\n"
-                                                                        << qPrintable(b->GetDebugLog());
+    // Each side may still prove the other at its second address and move
+    // there, which gives up a message on its way: sent again then, as the
+    // application does.
+    int givenUp = 0;
+    a->SetOnMessageDelivery([&](TqvPairDeviceManager*, const QString&, bool ADelivered) { givenUp += !ADelivered; });
+    int sent = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        if (sent <= givenUp && sent < 5) {
+            ++sent;
+            a->SendMessage(idB, QStringLiteral("RequestSync"), QStringLiteral("over the link"));
+        }
+        return !recordB.Messages.isEmpty();
+    })) << qPrintable(a->GetDebugLog())
+        << "\n----\n"
+        << qPrintable(b->GetDebugLog());
     EXPECT_EQ(recordB.Messages.first().Message, QStringLiteral("over the link"));
 }
 

@@ -71,6 +71,17 @@ protected:
         ASSERT_FALSE(APhone.WaitFor(QStringLiteral("welcome")).isEmpty()) << qPrintable(APhone.Transcript());
     }
 
+    // The phone's own connection is heard: the component took the phone's
+    // welcome there, so that nothing of the pairing is still under way when
+    // the phone goes away or its app sleeps. (The message it sends for that
+    // is forgotten.)
+    void HearOwnConnection(TqvPairDeviceManager& AManager, TPhone& APhone)
+    {
+        APhone.Command({{"cmd", "send"}, {"c", "Events"}, {"m", "paired"}});
+        ASSERT_TRUE(WaitUntil([&] { return !FRecorder->Messages.isEmpty(); })) << qPrintable(AManager.GetDebugLog());
+        FRecorder->Messages.clear();
+    }
+
     TLoopbackGuard FGuard;
     std::unique_ptr<TPairEventRecorder> FRecorder;
 };
@@ -85,7 +96,8 @@ TEST_F(PairPhoneTest, PairsOnceThroughAnAnnouncement)
     PairThroughAnnouncement(*manager, phone);
     RunEventsFor(500);
     ASSERT_EQ(FRecorder->DeviceLists.size(), 1);
-    EXPECT_EQ(FRecorder->LastDevices(), (TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id()}}));
+    EXPECT_EQ(FRecorder->LastDevices(),
+              (TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id(), QStringLiteral("127.0.0.1"), false}}));
 
     // The phone heard the component's welcome on the connection it got.
     const QJsonObject welcome = phone.Events(QStringLiteral("welcome-in")).value(0);
@@ -108,7 +120,14 @@ TEST_F(PairPhoneTest, PairsOverIPv6WhenThePhoneConnectsFirst)
                               [](const QJsonObject& AEvent) { return AEvent.value("version").toInt() == 1; })
                      .isEmpty());
     RunEventsFor(300);
-    EXPECT_EQ(FRecorder->DeviceLists.size(), 1);
+    // Listed once and for good (the list tells the address once the phone's
+    // server answered there).
+    for (const TqvPairDeviceInfoArray& devices : FRecorder->DeviceLists) {
+        ASSERT_EQ(devices.size(), 1);
+        EXPECT_EQ(devices.first().FDeviceId, phone.Id());
+    }
+    EXPECT_EQ(FRecorder->LastDevices().first().FAddress, QStringLiteral("::1"));
+    EXPECT_LE(FRecorder->DeviceLists.size(), 2);
 }
 
 // The phone pairs on one address family and then connects from its address
@@ -151,7 +170,11 @@ TEST_F(PairPhoneTest, APairedPhoneIsHeardFromItsAddressOfTheOtherFamily)
                          [&](const QJsonObject& AEvent) { return AEvent.value("version").toInt() == c.ThenVersion; })
                 .isEmpty())
             << qPrintable(manager->GetDebugLog()) << qPrintable(phone.Transcript());
-        EXPECT_EQ(FRecorder->LastDevices(), (TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id()}}));
+        // (the phone at the address of the other family now)
+        ASSERT_EQ(FRecorder->LastDevices().size(), 1);
+        EXPECT_EQ(FRecorder->LastDevices().first().FWelcomeMessage, QStringLiteral("Phone"));
+        EXPECT_EQ(FRecorder->LastDevices().first().FDeviceId, phone.Id());
+        EXPECT_EQ(FRecorder->LastDevices().first().FAddress, QLatin1String(c.Then));
         manager.reset();
         TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
     }
@@ -231,7 +254,7 @@ TEST_F(PairPhoneTest, AnErrorOfTheApplicationsHandlerIsReportedAndEndsNothing)
     });
     QStringList heard;
     manager->SetOnPairDeviceMessageReceived(
-        [&](TqvPairDeviceManager*, const QString&, const QString&, const QString& AMessage) {
+        [&](TqvPairDeviceManager*, const QString&, const QString&, const QString& AMessage, const QString&) {
             heard.append(AMessage);
             if (heard.size() == 1)
                 throw Exception(QStringLiteral("handler failed"));
@@ -413,13 +436,14 @@ TEST_F(PairPhoneTest, APeerThatCannotBeReachedAgainLeavesTheListOnce)
     auto phone = std::make_unique<TPhone>();
     const QString id = phone->Id();
     PairThroughAnnouncement(*manager, *phone);
+    ASSERT_NO_FATAL_FAILURE(HearOwnConnection(*manager, *phone));
     phone.reset(); // the phone is gone without a word
     manager->SendMessage(id, QStringLiteral("RequestSync"), QString());
     ASSERT_TRUE(WaitUntil([&] { return FRecorder->DeviceLists.size() == 2; }, 15000))
         << qPrintable(manager->GetDebugLog());
     EXPECT_TRUE(FRecorder->LastDevices().isEmpty());
     RunEventsFor(500);
-    EXPECT_EQ(FRecorder->DeviceLists.size(), 2);
+    EXPECT_EQ(FRecorder->DeviceLists.size(), 2) << qPrintable(manager->GetDebugLog());
 }
 
 TEST_F(PairPhoneTest, FreeingTheComponentInTheBackgroundReturnsAtOnce)
@@ -648,6 +672,7 @@ TEST_F(PairPhoneTest, AfterAMessageWasGivenUpTheNextOneReachesThePhoneAgain)
     auto manager = StartManager();
     TPhone phone;
     PairThroughAnnouncement(*manager, phone);
+    ASSERT_NO_FATAL_FAILURE(HearOwnConnection(*manager, phone));
     QList<bool> deliveries;
     manager->SetOnMessageDelivery(
         [&](TqvPairDeviceManager*, const QString&, bool ADelivered) { deliveries.append(ADelivered); });
@@ -713,5 +738,8 @@ TEST_F(PairPhoneTest, ADualStackPhoneIsHeardFromEitherFamilyInTurn)
                               [](const QJsonObject& AEvent) { return AEvent.value("m").toString() == "to the phone"; })
                      .isEmpty())
         << qPrintable(manager->GetDebugLog());
-    EXPECT_EQ(FRecorder->LastDevices(), (TqvPairDeviceInfoArray{{QStringLiteral("Phone"), phone.Id()}}));
+    ASSERT_EQ(FRecorder->LastDevices().size(), 1);
+    EXPECT_EQ(FRecorder->LastDevices().first().FWelcomeMessage, QStringLiteral("Phone"));
+    EXPECT_EQ(FRecorder->LastDevices().first().FDeviceId, phone.Id());
+    EXPECT_EQ(FRecorder->LastDevices().first().FAddress, QStringLiteral("127.0.0.1"));
 }

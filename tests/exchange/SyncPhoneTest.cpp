@@ -38,6 +38,48 @@ QString Compact(const QJsonObject& AObject)
     return QString::fromUtf8(QJsonDocument(AObject).toJson(QJsonDocument::Compact));
 }
 
+QString NewGUID()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+// The phone's device information as it asks or agrees: its data file's
+// GUID, its run's instance GUID and (when given) its key check.
+QJsonObject PhoneInfo(const QString& AGUID = NewGUID(), const QString& AInstance = NewGUID(),
+                      const QString& AKeyCheck = QString())
+{
+    QJsonObject info{
+        {"Identifier", QJsonObject{{"Name", "Phone"},
+                                   {"GUID", AGUID},
+                                   {"InstanceGUID", AInstance},
+                                   {"Timezone", 0},
+                                   {"OS", "Android"},
+                                   {"Platform", "3"},
+                                   {"Version", 4},
+                                   {"ProgType", 1},
+                                   {"FileName", "phone.db"}}},
+        {"SyncInfo", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{}}, {"Data", QJsonArray{}}}}};
+    if (!AKeyCheck.isEmpty())
+        info.insert(QStringLiteral("KeyCheck"), AKeyCheck);
+    return info;
+}
+
+// The phone's change set of contacts: one contact, AName, of GUID AGUID.
+QJsonObject PhoneContacts(const QString& AGUID, const QString& AName)
+{
+    return QJsonObject{
+        {"Updated",
+         QJsonObject{{"HasData", true},
+                     {"Fields", QJsonArray{"C_ID", "C_GUID", "C_CreationTime", "C_LastModificationTime", "C_Private",
+                                           "C_DeletedFlag", "C_AttachmentFlag", "C_PhotoFlag", "C_Priority",
+                                           "C_FullNameOrder", "C_TitleOrder", "C_Gender", "C_BirthdayCalendarID",
+                                           "C_RemindBirthday", "C_AnniversaryCalendarID", "C_RemindAnniversary",
+                                           "C_MailingAddressType", "C_FullName", "C_FolderGUID"}},
+                     {"Data", QJsonArray{QJsonArray{7, AGUID, Now(), Now(), false, false, false, false, 2, 0, 0, 0, 1,
+                                                    false, 1, false, 0, AName, ""}}}}},
+        {"Deleted", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{"C_InfoGUID"}}, {"Data", QJsonArray{}}}}};
+}
+
 // The desk's data file: a copy of the template in ADir, open on AConn, with
 // a file GUID and an instance GUID of its own (the GUID not yet written).
 void OpenDeskFile(const TTestDir& ADir, TqvFIBConnection& AConn, TSyncDataFile& AFile)
@@ -109,30 +151,14 @@ void SynchroniseWithThePhone(const QString& APhonePassword)
     phone.Command({{"cmd", "keycheck"}, {"password", APhonePassword}, {"a", phoneInstance}, {"b", file.InstanceGUID}});
     const QString phoneKeyCheck = phone.WaitFor(QStringLiteral("keycheck")).value("value").toString();
     ASSERT_EQ(phoneKeyCheck.size(), 64) << qPrintable(phone.Transcript());
-    const QJsonObject phoneInfo{
-        {"Identifier",
-         QJsonObject{{"Name", "Phone"}, {"GUID", phoneGUID}, {"InstanceGUID", phoneInstance},
-                     {"Timezone", 0}, {"OS", "Android"}, {"Platform", "3"}, {"Version", 4}, {"ProgType", 1},
-                     {"FileName", "phone.db"}}},
-        {"SyncInfo", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{}}, {"Data", QJsonArray{}}}},
-        {"KeyCheck", phoneKeyCheck}};
+    const QJsonObject phoneInfo = PhoneInfo(phoneGUID, phoneInstance, phoneKeyCheck);
     QStringList sentByPhone;
     auto phoneSend = [&](const QString& ACommand, const QString& AMessage) {
         sentByPhone << ACommand << AMessage;
         phone.Command({{"cmd", "send"}, {"c", ACommand}, {"m", AMessage}});
     };
-    const QString contactGUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-    const QJsonObject phoneContacts{
-        {"Updated",
-         QJsonObject{{"HasData", true},
-                     {"Fields", QJsonArray{"C_ID", "C_GUID", "C_CreationTime", "C_LastModificationTime", "C_Private",
-                                           "C_DeletedFlag", "C_AttachmentFlag", "C_PhotoFlag", "C_Priority",
-                                           "C_FullNameOrder", "C_TitleOrder", "C_Gender", "C_BirthdayCalendarID",
-                                           "C_RemindBirthday", "C_AnniversaryCalendarID", "C_RemindAnniversary",
-                                           "C_MailingAddressType", "C_FullName", "C_FolderGUID"}},
-                     {"Data", QJsonArray{QJsonArray{7, contactGUID, Now(), Now(), false, false, false, false, 2, 0, 0,
-                                                    0, 1, false, 1, false, 0, "From the phone", ""}}}}},
-        {"Deleted", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{"C_InfoGUID"}}, {"Data", QJsonArray{}}}}};
+    const QString contactGUID = NewGUID();
+    const QJsonObject phoneContacts = PhoneContacts(contactGUID, QStringLiteral("From the phone"));
 
     // The program asks; the phone agrees.
     manager->SendMessage(phone.Id(), QStringLiteral("RequestSync"),
@@ -245,29 +271,8 @@ TEST(PairPhoneSyncTest, ARunWhoseMessagesDoNotReachThePhoneFailsAndCommitsNothin
     TPhone phone;
     ASSERT_NO_FATAL_FAILURE(PairThroughAnnouncement(*manager, recorder, phone));
 
-    const QJsonObject phoneInfo{
-        {"Identifier", QJsonObject{{"Name", "Phone"},
-                                   {"GUID", QUuid::createUuid().toString(QUuid::WithBraces).toUpper()},
-                                   {"InstanceGUID", QUuid::createUuid().toString(QUuid::WithBraces).toUpper()},
-                                   {"Timezone", 0},
-                                   {"OS", "Android"},
-                                   {"Platform", "3"},
-                                   {"Version", 4},
-                                   {"ProgType", 1},
-                                   {"FileName", "phone.db"}}},
-        {"SyncInfo", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{}}, {"Data", QJsonArray{}}}}};
-    const QJsonObject phoneContacts{
-        {"Updated",
-         QJsonObject{{"HasData", true},
-                     {"Fields", QJsonArray{"C_ID", "C_GUID", "C_CreationTime", "C_LastModificationTime", "C_Private",
-                                           "C_DeletedFlag", "C_AttachmentFlag", "C_PhotoFlag", "C_Priority",
-                                           "C_FullNameOrder", "C_TitleOrder", "C_Gender", "C_BirthdayCalendarID",
-                                           "C_RemindBirthday", "C_AnniversaryCalendarID", "C_RemindAnniversary",
-                                           "C_MailingAddressType", "C_FullName", "C_FolderGUID"}},
-                     {"Data", QJsonArray{QJsonArray{7, QUuid::createUuid().toString(QUuid::WithBraces).toUpper(), Now(),
-                                                    Now(), false, false, false, false, 2, 0, 0, 0, 1, false, 1, false,
-                                                    0, "From the phone", ""}}}}},
-        {"Deleted", QJsonObject{{"HasData", false}, {"Fields", QJsonArray{"C_InfoGUID"}}, {"Data", QJsonArray{}}}}};
+    const QJsonObject phoneInfo = PhoneInfo();
+    const QJsonObject phoneContacts = PhoneContacts(NewGUID(), QStringLiteral("From the phone"));
 
     // The program agreed to the phone's request and waits as the participant.
     QString status;
@@ -302,6 +307,129 @@ TEST(PairPhoneSyncTest, ARunWhoseMessagesDoNotReachThePhoneFailsAndCommitsNothin
     EXPECT_EQ(status, TXoDBSynchronizer::SyncFailedStatus());
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_Contact")), contactsBefore);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_SyncInfo")), syncInfoBefore);
+
+    synchronizer.reset();
+    manager->SetActive(false);
+    manager.reset();
+    TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
+    conn.Close();
+    EXPECT_TRUE(guard.Violations().isEmpty()) << qPrintable(guard.Violations().join(QLatin1Char('\n')));
+}
+
+// The phone asked for a run and the program agreed; the phone sent its first
+// change set. Then a peer at another address takes the phone's (public) id:
+// it connects with it, and its own server answers as the phone, so the
+// component takes that address for the phone's. The run talks to one peer:
+// it fails at once, commits nothing, sends nothing more to either side, and
+// says why, naming the address that now answers.
+TEST(PairPhoneSyncTest, APeerThatTakesThePhonesIdDuringARunGetsNothingAndTheRunCommitsNothing)
+{
+    TLoopbackGuard guard;
+    TTestDir dir;
+    TqvFIBConnection conn;
+    TSyncDataFile file;
+    ASSERT_NO_FATAL_FAILURE(OpenDeskFile(dir, conn, file));
+    conn.BeginTrans();
+    conn.ExecuteBound(QStringLiteral("UPDATE T_Common SET C_GUID = ?"), {file.GUID});
+    // The desk's three contacts.
+    for (const QString& name : {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cid")}) {
+        const int id = static_cast<int>(conn.Gen_ID(QStringLiteral("G_Contact_ID")));
+        conn.ExecuteBound(
+            QStringLiteral("INSERT INTO T_Contact (C_ID, C_Private, C_CreationTime, C_LastModificationTime, C_GUID, "
+                           "C_DeletedFlag, C_AttachmentFlag, C_PhotoFlag, C_Priority, C_FullNameOrder, C_TitleOrder, "
+                           "C_Gender, C_BirthdayCalendarID, C_RemindBirthday, C_AnniversaryCalendarID, "
+                           "C_RemindAnniversary, C_MailingAddressType, C_FullName) VALUES (?, 0, ?, ?, ?, 0, 0, 0, 2, "
+                           "0, 0, 0, (SELECT MIN(C_ID) FROM T_Calendar), 0, (SELECT MIN(C_ID) FROM T_Calendar), 0, 0, ?)"),
+            {id, Now(), Now(), QUuid::createUuid().toString(QUuid::WithBraces).toUpper(), name});
+        conn.ExecuteBound(QStringLiteral("INSERT INTO T_InfoFolder (C_InfoTypeID, C_InfoID, C_FolderID) SELECT ?, ?, "
+                                         "C_ID FROM T_Folder WHERE C_InfoTypeID = ? AND C_IsDefault = 1"),
+                          {TXoDBSyncChangeSets::KindTypeID(TSyncStep::Contact), id,
+                           TXoDBSyncChangeSets::KindTypeID(TSyncStep::Contact)});
+    }
+    conn.CommitTrans();
+    const auto count = [&](const QString& ASQL) {
+        int result = -1;
+        conn.ExecuteBound(ASQL, {}, [&](const QVariantList& ARow) { result = ARow[0].toInt(); });
+        return result;
+    };
+    const int syncInfoBefore = count(QStringLiteral("SELECT COUNT(*) FROM T_SyncInfo"));
+
+    auto manager = std::make_unique<TqvPairDeviceManager>(
+        TPairDeviceIds::ProductGroupId(), TXoDBSynchronizer::GetDeviceIdentifierJSON(file), LoopbackPairConfig());
+    TPairEventRecorder recorder(*manager);
+    TPhone phone;
+    // (the phone's own connection is up and heard once it has the welcome)
+    ASSERT_NO_FATAL_FAILURE(PairThroughAnnouncement(*manager, recorder, phone));
+
+    const QString phoneContact = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    const QJsonObject phoneInfo = PhoneInfo();
+    const QJsonObject phoneContacts = PhoneContacts(phoneContact, QStringLiteral("From the peer"));
+
+    // The phone asked and the program agreed: it runs as the participant.
+    QString status;
+    bool done = false;
+    TPairDeviceSyncChannel channel(manager.get());
+    auto synchronizer = std::make_unique<TXoDBSynchronizer>(
+        &channel, file, TUpdateSyncProgressProc(),
+        [&](const QString& AStatus, bool ASyncDone) {
+            status = AStatus;
+            done = done || ASyncDone;
+        },
+        true, Compact(phoneInfo), TSynchronizeDirection::Bidirectional, phone.Id());
+    synchronizer->Synchronize();
+    // The phone sends the run's moments and its first change set; the
+    // program takes it and answers.
+    const double moment = Now();
+    phone.Command({{"cmd", "send"},
+                   {"c", "SyncTime"},
+                   {"m", QStringLiteral("{\"LocalToRemote\":%1,\"RemoteToLocal\":%1}").arg(QString::number(moment, 'g', 17))}});
+    phone.Command({{"cmd", "send"}, {"c", "T_Contact"}, {"m", Compact(phoneContacts)}});
+    ASSERT_FALSE(phone.WaitFor(QStringLiteral("msg"), 30000, [](const QJsonObject& AEvent) {
+                          return AEvent.value("c").toString() == QLatin1String("NextStep");
+                      }).isEmpty())
+        << qPrintable(phone.Transcript()) << qPrintable(manager->GetDebugLog());
+    ASSERT_TRUE(synchronizer->Synchronizing());
+
+    // The peer: the phone double under the phone's id and welcome at
+    // 127.0.0.2 (its servers on ports the phone does not hold).
+    TPhone peer({"--id", phone.Id(), "--address", "127.0.0.2", "--ports", "2330-2399"});
+    ASSERT_TRUE(peer.Started());
+    const int phoneMessagesAtTheChange = static_cast<int>(phone.Events(QStringLiteral("msg")).size());
+    peer.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", manager->TCPPort(0)}});
+    ASSERT_TRUE(WaitUntil([&] {
+        return manager->GetDebugLog().contains(QStringLiteral("已证实: ") + phone.Id() + QStringLiteral(" 127.0.0.2"));
+    }, 30000)) << qPrintable(manager->GetDebugLog());
+    // The peer goes on where the phone stood, answering as the phone would.
+    peer.Command({{"cmd", "send"}, {"c", "NextStep"}, {"m", "NextStep"}, {"mid", "100"}, {"retry", 200}});
+    int next = 100;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const QJsonObject event = peer.WaitFor(QStringLiteral("msg"), 50);
+            if (event.value("c").toString().startsWith(QLatin1String("T_")))
+                peer.Command({{"cmd", "send"}, {"c", "NextStep"}, {"m", "NextStep"}, {"mid", QString::number(++next)}});
+            return synchronizer->Completed() || synchronizer->Failed();
+        },
+        30000))
+        << qPrintable(manager->GetDebugLog());
+    // The peer has gone on for a while: nothing of the run reached it.
+    peer.Command({{"cmd", "send"}, {"c", "Done"}, {"m", "Done"}, {"mid", QString::number(++next)}, {"retry", 200}});
+    ASSERT_FALSE(peer.WaitFor(QStringLiteral("acked"), 30000).isEmpty()) << qPrintable(manager->GetDebugLog());
+
+    EXPECT_TRUE(synchronizer->Failed());
+    EXPECT_FALSE(synchronizer->Completed());
+    EXPECT_FALSE(done);
+    // The user is told why, with the address that answers now.
+    EXPECT_TRUE(status.contains(QStringLiteral("127.0.0.2"))) << qPrintable(status);
+    EXPECT_NE(status, TXoDBSynchronizer::SyncFailedStatus());
+    // Nothing was committed: the desk has its three contacts, not the
+    // peer's, and no moment of a run.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_Contact")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_SyncInfo")), syncInfoBefore);
+    // Nothing was sent after the change: the peer got no message of the
+    // program, and the phone nothing more.
+    for (const QJsonObject& event : peer.Events(QStringLiteral("msg")))
+        ADD_FAILURE() << "the peer got " << qPrintable(event.value("c").toString());
+    EXPECT_EQ(phone.Events(QStringLiteral("msg")).size(), phoneMessagesAtTheChange) << qPrintable(phone.Transcript());
 
     synchronizer.reset();
     manager->SetActive(false);

@@ -82,9 +82,12 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // one of the CSV import (a line with more columns than it takes), one
     // of the file password dialog (what the password protects on the disk)
     // and three of the export and import wizards' typed file name (not a
-    // whole path, a folder, a folder that does not exist).
-    EXPECT_EQ(TXoRSStore::Count(), 614);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 614);
+    // whole path, a folder, a folder that does not exist), and five of
+    // synchronising with one peer (a run whose peer changed, the address a
+    // request comes from, a new address, a disputed device, a request whose
+    // device moved).
+    EXPECT_EQ(TXoRSStore::Count(), 619);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 619);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")

@@ -95,6 +95,16 @@ void SynchronizeDialogStep(TEndToEndRun& ARun)
     // the list and the buttons settle
     ProcessEventsUntil([] { return false; }, 300);
     ARun.Capture(form.get(), QStringLiteral("SynchronizeDialog"));
+    // then the run's test has its phone ask for a synchronisation: the
+    // question names the address the request comes from
+    QSaveFile askFile(QDir(ARun.OutputFolder()).filePath(QStringLiteral("SynchronizeDialog.ask")));
+    if (askFile.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        askFile.write("1");
+        askFile.commit();
+    }
+    ProcessEventsUntil([&] { return form->SyncStatus() == TSynchronizeForm::ssAskedToSync; }, 30000);
+    ProcessEventsUntil([] { return false; }, 300);
+    ARun.Capture(form.get(), QStringLiteral("SynchronizeQuestion"));
     form->reject();
     form.reset();
 }

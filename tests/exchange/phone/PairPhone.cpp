@@ -19,6 +19,16 @@
 //                                                    MS ms until acknowledged,
 //                                                    as the protocol's senders
 //                                                    do (one such at a time)
+//   {"cmd":"stream","n":N,"c":C,"m":M[,"side":"server"]}
+//                                                    N messages of the next
+//                                                    own ids written at once,
+//                                                    on its own connection or
+//                                                    (side "server") on the
+//                                                    connection its server
+//                                                    accepted last; their
+//                                                    acknowledgements are
+//                                                    counted, not told one by
+//                                                    one
 //   {"cmd":"raw","hex":X}                           raw bytes on it
 //   {"cmd":"withhold","n":N}                        leave the next N
 //                                                    acknowledgements out
@@ -38,7 +48,8 @@
 //   {"cmd":"quit"}
 // Events: ready, connected, connect-failed, closed, welcome (a welcome read
 // on the outgoing connection), welcome-in (on the server side), msg, acked,
-// shutdown-in, accepted, invalid, keycheck, asleep, awake.
+// shutdown-in, accepted, invalid, keycheck, asleep, awake, streamed (every
+// message of a stream acknowledged).
 //
 // Options: --group G (default: the product group), --text T (welcome text),
 // --ports FIRST-LAST (TCP server range, default 2260-2399), --no-connect-back
@@ -58,6 +69,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -239,6 +251,21 @@ private:
                 FRetryText = text;
                 FRetry.start(ACommand.value("retry").toInt());
             }
+        } else if (name == "stream") {
+            QTcpSocket* socket = ACommand.value("side").toString() == "server" ? FLastAccepted.data() : FClient;
+            const int count = ACommand.value("n").toInt();
+            // (the message's text but for its id made once)
+            const QByteArray head = (QStringLiteral("{\"did\":") + Escape(FId) + QStringLiteral(",\"c\":") +
+                                     Escape(ACommand.value("c").toString()) + QStringLiteral(",\"m\":") +
+                                     Escape(ACommand.value("m").toString()) + QStringLiteral(",\"mid\":\""))
+                                        .toUtf8();
+            QByteArray frames;
+            for (int i = 0; i < count; ++i)
+                frames += Frame(head + Hex(++FNextMessageId).toLatin1() + "\"}");
+            FStreamSocket = socket;
+            FStreamLeft = count;
+            if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                socket->write(frames);
         } else if (name == "hangup") {
             if (FClient)
                 FClient->abort();
@@ -313,9 +340,26 @@ private:
         client->connectToHost(AHost, static_cast<quint16>(APort));
     }
 
+    // An acknowledgement of a stream's message on ASocket: counted.
+    bool StreamAcknowledged(QTcpSocket* ASocket)
+    {
+        if (FStreamLeft <= 0 || ASocket != FStreamSocket)
+            return false;
+        if (--FStreamLeft == 0)
+            Emit({{"ev", "streamed"}});
+        return true;
+    }
+
+    static bool IsAcknowledgement(const QByteArray& AUnit)
+    {
+        return AUnit.size() == 4 && AUnit.at(0) == 0 && AUnit.at(1) == 0;
+    }
+
     void ClientUnit(QTcpSocket* AClient, const QByteArray& AUnit)
     {
-        if (AUnit.size() == 4 && AUnit.at(0) == 0 && AUnit.at(1) == 0) {
+        if (IsAcknowledgement(AUnit) && StreamAcknowledged(AClient))
+            return;
+        if (IsAcknowledgement(AUnit)) {
             FRetry.stop();
             Emit({{"ev", "acked"}, {"code", (static_cast<uchar>(AUnit.at(2)) << 8) | static_cast<uchar>(AUnit.at(3))}});
             return;
@@ -368,6 +412,7 @@ private:
     {
         while (QTcpSocket* socket = AServer.nextPendingConnection()) {
             socket->setParent(this);
+            FLastAccepted = socket;
             Emit({{"ev", "accepted"}, {"version", AIPVersion}});
             auto* reader = new TUnitReader;
             connect(socket, &QTcpSocket::destroyed, this, [reader] { delete reader; });
@@ -391,6 +436,8 @@ private:
 
     void ServerUnit(QTcpSocket* ASocket, TUnitReader& AReader, const QByteArray& AUnit, int AIPVersion)
     {
+        if (IsAcknowledgement(AUnit) && StreamAcknowledged(ASocket))
+            return;
         const QJsonObject message = QJsonDocument::fromJson(AUnit).object();
         if (message.isEmpty()) {
             Emit({{"ev", "invalid"}, {"side", "server"}});
@@ -445,6 +492,11 @@ private:
     // The message sent again until it is acknowledged.
     QTimer FRetry;
     QByteArray FRetryText;
+    // The connection the server accepted last; the connection of a stream
+    // and how many of its messages wait for their acknowledgement.
+    QPointer<QTcpSocket> FLastAccepted;
+    QTcpSocket* FStreamSocket = nullptr;
+    int FStreamLeft = 0;
 };
 
 } // namespace

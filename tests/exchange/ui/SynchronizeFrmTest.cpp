@@ -6,6 +6,7 @@
 #include "ExchangeFormRegistry.h"
 #include "ExchangeTestSupport.h"
 #include "ExchangeUIRegistration.h"
+#include "Format.h"
 #include "SynchronizeFrm.h"
 #include "XoMultiLang.h"
 #include "qvDialogAnswers.h"
@@ -21,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -34,6 +36,8 @@ struct TSent {
     QString DeviceId;
     QString Command;
     QString Message;
+    // The only address it may go to (empty: wherever the device is).
+    QString Address = QString();
     bool operator==(const TSent&) const = default;
 };
 
@@ -65,16 +69,22 @@ public:
     {
         FLog->Sent << TSent{ADeviceId, ACommand, AMessage};
     }
+    void SendMessageTo(const QString& ADeviceId, const QString& AAddress, const QString& ACommand,
+                       const QString& AMessage) override
+    {
+        FLog->Sent << TSent{ADeviceId, ACommand, AMessage, AAddress};
+    }
 
     void RaiseDevices(const TqvPairDeviceInfoArray& ADevices)
     {
         if (const TPairDevicesChangedEvent event = OnPairDevicesChanged())
             event(this, ADevices);
     }
-    void RaiseMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage)
+    void RaiseMessage(const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+                      const QString& AAddress = QString())
     {
         if (const TMessageReceivedEvent event = OnPairDeviceMessageReceived())
-            event(this, ADeviceId, ACommand, AMessage);
+            event(this, ADeviceId, ACommand, AMessage, AAddress);
     }
     void RaiseFatalError()
     {
@@ -679,6 +689,153 @@ TEST_F(SynchronizeFormTest, ClosingWhileTheRunIsOnTheStackFreesItOnlyAfterItRetu
     EXPECT_EQ(SentCommands("CancelSync").size(), 1);
 }
 
+// ----- One peer at one address
+
+// The question about a request names the address it comes from. Once a run
+// with the phone's data file completed (in this program's run) with the
+// phone at one address, a request of that file from another address says
+// so, and No is the default; from the same address it is asked as before.
+TEST_F(SynchronizeFormTest, TheQuestionNamesTheAddressAndWarnsWhenTheFileAnsweredElsewhereAtTheLastRun)
+{
+    const QString question = QStringLiteral("Allow synchronization with Pixel?\nThe request comes from the address %1.");
+    const auto ask = [&](const QString& AAddress) {
+        FManager->RaiseDevices({{KPhoneWelcome, KPhoneId, AAddress, false}});
+        FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Pixel"), 4),
+                               AAddress);
+        EXPECT_EQ(FForm->SyncStatus(), TSynchronizeForm::ssAskedToSync);
+    };
+    // Before any completed run: no warning.
+    Open();
+    ask(QStringLiteral("127.0.0.5"));
+    EXPECT_EQ(FForm->lblStatus()->text(), question.arg(QStringLiteral("127.0.0.5")));
+    EXPECT_TRUE(FForm->btn1()->isDefault());
+    EXPECT_FALSE(FForm->btn2()->isDefault());
+    // A run with the phone at 127.0.0.5 completes.
+    FForm->btn1()->click();
+    ASSERT_EQ(FServices->Runs.size(), 1);
+    EXPECT_EQ(FServices->Runs.first()->Setup.PairedDeviceAddress, QStringLiteral("127.0.0.5"));
+    FServices->Runs.first()->Setup.UpdateSyncStatus(QStringLiteral("Synchronization is completed."), true);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return FForm->Finalized(); }));
+
+    struct TCase {
+        const char* Address;
+        bool Warned;
+    };
+    for (const TCase& c : {TCase{"127.0.0.5", false}, TCase{"127.0.0.9", true}}) {
+        SCOPED_TRACE(c.Address);
+        Open();
+        ask(QLatin1String(c.Address));
+        const QString warning = Format(TXoRSStore::Sole()->SyncRequestNewAddressFmt(), QStringLiteral("127.0.0.5"));
+        EXPECT_EQ(FForm->lblStatus()->text(),
+                  question.arg(QLatin1String(c.Address)) + (c.Warned ? QStringLiteral("\n") + warning : QString()));
+        EXPECT_EQ(FForm->btn2()->isDefault(), c.Warned);
+        EXPECT_EQ(FForm->btn1()->isDefault(), !c.Warned);
+        // Enter answers with the default button.
+        FManagerLog->Sent.clear();
+        QTest::keyClick(FForm.get(), Qt::Key_Return);
+        EXPECT_EQ(FManagerLog->Sent.value(0).Command, c.Warned ? QStringLiteral("RejectSync") : QStringLiteral("AgreeSync"));
+        EXPECT_EQ(FManagerLog->Sent.value(0).Address, QLatin1String(c.Address));
+        FForm.reset();
+    }
+}
+
+// A device that another address answered for while it was connected is
+// asked about with a warning, and No is the default.
+TEST_F(SynchronizeFormTest, ARequestOfADisputedDeviceWarnsAndNoIsTheDefault)
+{
+    TSynchronizeForm& form = Open();
+    FManager->RaiseDevices({{KPhoneWelcome, KPhoneId, QStringLiteral("127.0.0.2"), true}});
+    FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Pixel"), 4),
+                           QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(form.lblStatus()->text(),
+              QStringLiteral("Allow synchronization with Pixel?\nThe request comes from the address 127.0.0.2.\n") +
+                  TXoRSStore::Sole()->SyncRequestDisputed());
+    EXPECT_TRUE(form.btn2()->isDefault());
+    QTest::keyClick(&form, Qt::Key_Return);
+    EXPECT_EQ(SentCommands("RejectSync"),
+              (QList<TSent>{{KPhoneId, "RejectSync", "RejectSync", QStringLiteral("127.0.0.2")}}));
+    EXPECT_TRUE(FServices->Runs.isEmpty());
+    // The next question about an undisputed device defaults to Yes again.
+    FManager->RaiseDevices({{KTabletWelcome, KTabletId, QStringLiteral("127.0.0.3"), false}});
+    FManager->RaiseMessage(KTabletId, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Tablet"), 4, QStringLiteral("TABLET")),
+                           QStringLiteral("127.0.0.3"));
+    EXPECT_TRUE(form.btn1()->isDefault());
+    EXPECT_FALSE(form.btn2()->isDefault());
+}
+
+// The dialog talks to the device at the address of the request: every
+// answer and the run go there only, and only that address's agreement,
+// refusal or cancel counts.
+TEST_F(SynchronizeFormTest, AnswersAndTheRunGoOnlyToTheAddressOfTheRequest)
+{
+    const QString there = QStringLiteral("127.0.0.7");
+    const QString elsewhere = QStringLiteral("127.0.0.8");
+    // As the side that asked.
+    TSynchronizeForm& form = Open();
+    FManager->RaiseDevices({{KPhoneWelcome, KPhoneId, there, false}});
+    form.btn1()->click();
+    ASSERT_EQ(SentCommands("RequestSync").size(), 1);
+    EXPECT_EQ(SentCommands("RequestSync").first().Address, there);
+    const QString agreement = RequestFrom(QStringLiteral("Pixel"), 4);
+    for (const QString& command : {QStringLiteral("AgreeSync"), QStringLiteral("RejectSync"), QStringLiteral("CancelSync")})
+        FManager->RaiseMessage(KPhoneId, command, command == QLatin1String("AgreeSync") ? agreement : command,
+                               elsewhere);
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssRequestSent);
+    EXPECT_TRUE(FServices->Runs.isEmpty());
+    FManager->RaiseMessage(KPhoneId, QStringLiteral("AgreeSync"), agreement, there);
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssRunningAsInitiator);
+    ASSERT_EQ(FServices->Runs.size(), 1);
+    EXPECT_EQ(FServices->Runs.first()->Setup.PairedDeviceAddress, there);
+    FManager->RaiseMessage(KPhoneId, QStringLiteral("CancelSync"), QStringLiteral("CancelSync"), elsewhere);
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssRunningAsInitiator);
+    form.btn2()->click(); // Cancel
+    EXPECT_EQ(SentCommands("CancelSync"),
+              (QList<TSent>{{KPhoneId, "CancelSync", "CancelSync", there}}));
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssSearching);
+
+    // As the side that agreed.
+    FManagerLog->Sent.clear();
+    FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Pixel"), 4), there);
+    FManager->RaiseMessage(KPhoneId, QStringLiteral("CancelSync"), QStringLiteral("CancelSync"), elsewhere);
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssAskedToSync);
+    form.btn1()->click(); // Yes
+    ASSERT_EQ(SentCommands("AgreeSync").size(), 1);
+    EXPECT_EQ(SentCommands("AgreeSync").first().Address, there);
+    ASSERT_EQ(FServices->Runs.size(), 2);
+    EXPECT_EQ(FServices->Runs.last()->Setup.PairedDeviceAddress, there);
+    EXPECT_TRUE(FServices->Runs.last()->Setup.Participant);
+}
+
+// A device that answers from another address before its request was
+// answered (the user's Yes, or the device's agreement) has its request set
+// aside with a notice: nothing goes to the new address, no run starts.
+TEST_F(SynchronizeFormTest, ARequestWhoseDeviceMovesBeforeItIsAnsweredIsSetAside)
+{
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "the device asked" : "the dialog asked");
+        FMessageBoxes.clear();
+        TSynchronizeForm& form = Open();
+        FManager->RaiseDevices({{KPhoneWelcome, KPhoneId, QStringLiteral("127.0.0.1"), false}});
+        if (asked)
+            FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Pixel"), 4),
+                                   QStringLiteral("127.0.0.1"));
+        else
+            form.btn1()->click();
+        ASSERT_EQ(form.SyncStatus(), asked ? TSynchronizeForm::ssAskedToSync : TSynchronizeForm::ssRequestSent);
+        FManagerLog->Sent.clear();
+        FManager->RaiseDevices({{KPhoneWelcome, KPhoneId, QStringLiteral("127.0.0.2"), true}});
+        EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssSearching);
+        EXPECT_EQ(FMessageBoxes, QStringList{Format(TXoRSStore::Sole()->SyncPeerMovedFmt(), QStringLiteral("Pixel"),
+                                                   QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1"))});
+        EXPECT_TRUE(FManagerLog->Sent.isEmpty());
+        // (an agreement that comes from the new address starts nothing)
+        FManager->RaiseMessage(KPhoneId, QStringLiteral("AgreeSync"), RequestFrom(QStringLiteral("Pixel"), 4),
+                               QStringLiteral("127.0.0.2"));
+        EXPECT_TRUE(FServices->Runs.isEmpty());
+        FForm.reset();
+    }
+}
+
 TEST_F(SynchronizeFormTest, TheRegistrationOffersTheDialogToTheMainWindow)
 {
     UnregisterExchangeUIUnits();
@@ -809,7 +966,9 @@ TEST_F(SynchronizeFormPhoneTest, ARequestOfADeviceNotListedIsNotPutToTheUser)
     // Pixel asks again: the user is asked about Pixel, and Yes answers Pixel
     Send(pixel, QStringLiteral("RequestSync"), pixelRequest);
     ASSERT_TRUE(ProcessEventsUntil([&] { return form.SyncStatus() == TSynchronizeForm::ssAskedToSync; }));
-    EXPECT_EQ(form.lblStatus()->text(), QStringLiteral("Allow synchronization with Pixel?"));
+    EXPECT_EQ(form.lblStatus()->text(),
+              QStringLiteral("Allow synchronization with Pixel?\nThe request comes from the address 127.0.0.1."));
+    EXPECT_TRUE(form.btn1()->isDefault());
     form.btn1()->click(); // Yes
     const QJsonObject agreement = Received(pixel, QStringLiteral("AgreeSync"));
     ASSERT_FALSE(agreement.isEmpty()) << qPrintable(pixel.Transcript());
@@ -819,4 +978,49 @@ TEST_F(SynchronizeFormPhoneTest, ARequestOfADeviceNotListedIsNotPutToTheUser)
     EXPECT_EQ(FServices->Runs.first()->Setup.PairedDeviceId, pixel.Id());
     EXPECT_EQ(FServices->Runs.first()->Setup.RemoteDeviceInfoJSON, pixelRequest);
     EXPECT_TRUE(FServices->Runs.first()->Setup.Participant);
+}
+
+// Pixel is paired at 127.0.0.1 and its own connection is up. A peer at
+// 127.0.0.2 takes Pixel's (public) id, its server answering as Pixel, and
+// asks as Pixel. The user is asked, the question names the address the
+// request comes from and says that another address answered for the
+// device, and No is the default: Enter refuses, no run starts, and the peer
+// gets nothing but the refusal.
+TEST_F(SynchronizeFormPhoneTest, ARequestFromAnAddressThatTookTheDevicesIdIsNamedAndNoIsTheDefault)
+{
+    TSynchronizeForm& form = Open();
+    const quint16 port = form.PairDeviceManager()->TCPPort(0);
+    const QString welcome = PhoneWelcome(QStringLiteral("Pixel"), QStringLiteral("PIXEL"));
+    TPhone pixel({QStringLiteral("--text"), welcome});
+    ASSERT_TRUE(pixel.Started());
+    pixel.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", port}});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Listed(QStringLiteral("Pixel")); })) << qPrintable(Log());
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return Log().contains(QStringLiteral("已证实: ") + pixel.Id() + QStringLiteral(" 127.0.0.1"));
+    })) << qPrintable(Log());
+
+    TPhone peer({QStringLiteral("--id"), pixel.Id(), QStringLiteral("--address"), QStringLiteral("127.0.0.2"),
+                 QStringLiteral("--text"), welcome, QStringLiteral("--ports"), QStringLiteral("2330-2399")});
+    ASSERT_TRUE(peer.Started());
+    peer.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", port}});
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return Log().contains(QStringLiteral("已证实: ") + pixel.Id() + QStringLiteral(" 127.0.0.2"));
+    })) << qPrintable(Log());
+    peer.Command({{"cmd", "send"},
+                  {"c", "RequestSync"},
+                  {"m", RequestFrom(QStringLiteral("Pixel"), 4, QStringLiteral("PIXEL"))},
+                  {"retry", 200}});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return form.SyncStatus() == TSynchronizeForm::ssAskedToSync; }))
+        << qPrintable(Log());
+    EXPECT_EQ(form.lblStatus()->text(), QStringLiteral("Allow synchronization with Pixel?\n"
+                                                       "The request comes from the address 127.0.0.2.\n") +
+                                            TXoRSStore::Sole()->SyncRequestDisputed());
+    EXPECT_TRUE(form.btn2()->isDefault());
+    EXPECT_FALSE(form.btn1()->isDefault());
+    QTest::keyClick(&form, Qt::Key_Return);
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssSearching);
+    EXPECT_FALSE(Received(peer, QStringLiteral("RejectSync")).isEmpty()) << qPrintable(peer.Transcript());
+    EXPECT_TRUE(FServices->Runs.isEmpty());
+    for (const QJsonObject& event : peer.Events(QStringLiteral("msg")))
+        EXPECT_EQ(event.value("c").toString(), QStringLiteral("RejectSync"));
 }
