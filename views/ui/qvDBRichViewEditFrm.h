@@ -137,6 +137,9 @@ private:
     void UserChanged();
     void UpdateEditing();
     QByteArray StoredContent() const;
+    // The document as it was read (or last written), in the stored form this
+    // editor writes: what the document on screen is compared with.
+    const QByteArray& DocumentAsRead();
     // Puts a fetched picture in place of its placeholder (every one of that
     // name), or removes the placeholder when the bytes are no picture.
     void TakeFetchedPicture(const QString& APendingName, const QByteArray& ABytes);
@@ -144,6 +147,8 @@ private:
     TqvFieldDataLink FLink;
     QByteArray FSnapshot;
     QByteArray FLoadedBytes;
+    QByteArray FDocumentAsRead;
+    bool FHasDocumentAsRead = false;
     bool FHasSnapshot = false;
     bool FReadOnly = false;
     bool FLoaded = false;
