@@ -80,8 +80,9 @@ public:
     // replaced by that text when the row is next written.
     void EditAsPlainText();
 
-    // Writes the document into the field when it changed and the row is being
-    // edited; errors reach the caller.
+    // Writes the document into the field when the user changed it, it differs
+    // from the document read (compared in the form written, not by the bytes
+    // stored) and the row is being edited; errors reach the caller.
     void UpdateRecord();
 
     // Inserts a picture at the caret, scaled to 1024 x 1024 at most.
