@@ -1,11 +1,14 @@
 #include "InfoMemoCommentFram.h"
 #include "qvUIUtils.h"
 
+#include "ScopeGuards.h"
+
 #include "Options.h"
 #include "OptionsForms.h"
 #include "qvDBAttachmentsEdit.h"
 #include "qvFont.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 
@@ -23,6 +26,8 @@ TInfoMemoCommentFrame::TInfoMemoCommentFrame(QWidget* AOwner) : TInfoCommentFram
     FaeAttachments->setObjectName(QStringLiteral("aeAttachments"));
     layout->addWidget(FaeAttachments, 0, Qt::AlignRight);
     FDataLink.OnDataChange = [this] { DataChange(); };
+    FDataLink.OnUpdateData = [this] { UpdateRecord(); };
+    FmmComment->installEventFilter(this);
     TUIUtils::ConnectGuarded(FmmComment, &QPlainTextEdit::textChanged, this, &TInfoMemoCommentFrame::TextEdited);
     if (TOptionsNotificationMgr* mgr = TOptionsNotificationMgr::Sole())
         mgr->AddOnOptionsModifiedEvent(TMethod(this, &TInfoMemoCommentFrame::OptionsModified));
@@ -34,6 +39,7 @@ TInfoMemoCommentFrame::~TInfoMemoCommentFrame()
     if (TOptionsNotificationMgr* mgr = TOptionsNotificationMgr::Sole(false))
         mgr->RemoveOnOptionsModifiedEvent(TMethod(this, &TInfoMemoCommentFrame::OptionsModified));
     FDataLink.OnDataChange = nullptr;
+    FDataLink.OnUpdateData = nullptr;
     FDataLink.SetDataSource(nullptr);
 }
 
@@ -87,12 +93,32 @@ void TInfoMemoCommentFrame::TextEdited()
 {
     if (FLoading || FmmComment->isReadOnly())
         return;
+    // the typed text is written when the edit ends; a letter typed and taken
+    // back leaves the row as it was
+    TField* field = FDataLink.Field();
+    if (field && field->AsString() != FmmComment->toPlainText())
+        FDataLink.Edit();
+}
+
+void TInfoMemoCommentFrame::UpdateRecord()
+{
+    if (FLoading || FmmComment->isReadOnly())
+        return;
     TField* field = FDataLink.Field();
     if (!field || field->AsString() == FmmComment->toPlainText() || !FDataLink.Edit())
         return;
     FLoading = true;
-    FDataLink.Field()->SetAsString(FmmComment->toPlainText());
-    FLoading = false;
+    const TClosingCall loaded([this] { FLoading = false; }, "ending the writing of a comment");
+    field->SetAsString(FmmComment->toPlainText());
+}
+
+bool TInfoMemoCommentFrame::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    // leaving the memo ends the edit (a menu opened over it does not)
+    if (AWatched == FmmComment && AEvent->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(AEvent)->reason() != Qt::PopupFocusReason)
+        TUIUtils::RunGuarded([this] { UpdateRecord(); });
+    return TInfoCommentFrame::eventFilter(AWatched, AEvent);
 }
 
 #include "moc_InfoMemoCommentFram.cpp"

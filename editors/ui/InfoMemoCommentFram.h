@@ -2,7 +2,8 @@
 
 // The comment pane of the desktop notes' page: the note's plain text in a
 // memo beside the attachment strip, in the record-details font of the
-// options.
+// options. The first change puts the row into edit state; the typed text is
+// written when the edit ends (the memo is left, the row posts or changes).
 
 #include "InfoCommentFram.h"
 #include "OptionsNotificationMgr.h"
@@ -26,11 +27,15 @@ public:
     void SetDataField(const QString& AFieldName) override;
     void SetReadOnly(bool AReadOnly) override;
 
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
 private:
     void ApplyFont();
     void OptionsModified(TOptionsKinds AKinds);
     void DataChange();
     void TextEdited();
+    void UpdateRecord();
 
     QPlainTextEdit* FmmComment = nullptr;
     TqvDBAttachmentsEdit* FaeAttachments = nullptr;

@@ -405,6 +405,12 @@ void TDBRichViewEditDx::Reload()
                       ((stored == FLoadedBytes && !document()->isModified()) ||
                        TRichViewUtils::SaveDocument(*document()) == stored);
     if (same) {
+        if (stored != FLoadedBytes) {
+            // the document on screen writes exactly the stored bytes
+            FLoadedBytes = stored;
+            FDocumentAsRead = stored;
+            FHasDocumentAsRead = true;
+        }
         UpdateEditing();
         return;
     }
@@ -429,6 +435,10 @@ void TDBRichViewEditDx::Reload()
         emit DocumentWasLoaded(isNull);
     document()->clearUndoRedoStacks();
     document()->setModified(false);
+    // an empty column's document is taken as shown (with the defaults of a
+    // new document); any other is read again only when the user changed it
+    FHasDocumentAsRead = readable && stored.isEmpty();
+    FDocumentAsRead = FHasDocumentAsRead ? TRichViewUtils::SaveDocument(*document()) : QByteArray();
     if (wasReadable != readable)
         emit ReadableChanged(readable);
     if (hadFocus)
@@ -442,6 +452,10 @@ void TDBRichViewEditDx::EditAsPlainText()
         return;
     FReadable = true;
     document()->clearUndoRedoStacks();
+    // the text shown is what the user agreed to edit: left as it is, the
+    // column keeps its document
+    FDocumentAsRead = TRichViewUtils::SaveDocument(*document());
+    FHasDocumentAsRead = true;
     UpdateEditing();
     emit ReadableChanged(true);
 }
@@ -496,13 +510,38 @@ void TDBRichViewEditDx::UpdateRecord()
         FWriting = true;
         const TClosingCall written([this] { FWriting = false; }, "ending the writing of a rich text");
         const QByteArray bytes = TRichViewUtils::SaveDocument(*document());
+        document()->setModified(false);
+        if (bytes == DocumentAsRead()) {
+            // a change taken back (a letter typed and deleted, a format set
+            // and reset) leaves the column as it was
+            FModified = false;
+            return;
+        }
         TCompressedField::LoadFromBytes(*field, bytes);
         FLoadedBytes = bytes;
-        document()->setModified(false);
+        FDocumentAsRead = bytes;
+        FHasDocumentAsRead = true;
         if (TField* plainText = field->DataSet()->FindField(field->FieldName() + QStringLiteral("PlainText")))
             plainText->SetAsString(TRichViewUtils::GetPlainText(*document(), true));
     }
     FModified = false;
+}
+
+const QByteArray& TDBRichViewEditDx::DocumentAsRead()
+{
+    if (!FHasDocumentAsRead) {
+        // read into a document of the same defaults as the one on screen, so
+        // that bytes of another writer or written under another default font
+        // compare by what they show
+        TSafeDocument read;
+        read.setDefaultFont(document()->defaultFont());
+        read.setDefaultStyleSheet(document()->defaultStyleSheet());
+        read.setDefaultTextOption(document()->defaultTextOption());
+        TRichViewUtils::LoadDocument(FLoadedBytes, read);
+        FDocumentAsRead = TRichViewUtils::SaveDocument(read);
+        FHasDocumentAsRead = true;
+    }
+    return FDocumentAsRead;
 }
 
 void TDBRichViewEditDx::UpdateEditing()

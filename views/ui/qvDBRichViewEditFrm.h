@@ -80,8 +80,9 @@ public:
     // replaced by that text when the row is next written.
     void EditAsPlainText();
 
-    // Writes the document into the field when it changed and the row is being
-    // edited; errors reach the caller.
+    // Writes the document into the field when the user changed it, it differs
+    // from the document read (compared in the form written, not by the bytes
+    // stored) and the row is being edited; errors reach the caller.
     void UpdateRecord();
 
     // Inserts a picture at the caret, scaled to 1024 x 1024 at most.
@@ -137,6 +138,9 @@ private:
     void UserChanged();
     void UpdateEditing();
     QByteArray StoredContent() const;
+    // The document as it was read (or last written), in the stored form this
+    // editor writes: what the document on screen is compared with.
+    const QByteArray& DocumentAsRead();
     // Puts a fetched picture in place of its placeholder (every one of that
     // name), or removes the placeholder when the bytes are no picture.
     void TakeFetchedPicture(const QString& APendingName, const QByteArray& ABytes);
@@ -144,6 +148,8 @@ private:
     TqvFieldDataLink FLink;
     QByteArray FSnapshot;
     QByteArray FLoadedBytes;
+    QByteArray FDocumentAsRead;
+    bool FHasDocumentAsRead = false;
     bool FHasSnapshot = false;
     bool FReadOnly = false;
     bool FLoaded = false;

@@ -12,14 +12,19 @@
 #include "InfoViewBaseFrm.h"
 #include "InfoViewDataSet.h"
 #include "StandInInfoViewFrm.h"
+#include "UserInput.h"
 #include "ViewsUIRegistration.h"
 #include "WorkPageFormIntf.h"
 #include "qvCxGrid.h"
 #include "qvDBRichViewEdit.h"
+#include "qvDBRichViewEditFrm.h"
+#include "qvRichViewUtils.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScopeGuard>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -95,4 +100,76 @@ TEST_F(RecordListCommentPaneTest, WhileTheEditorADoubleClickOpenedIsOpenThePaneS
     Mouse(list, model->index(commented, nameColumn), {QEvent::MouseButtonPress, QEvent::MouseButtonRelease});
     EXPECT_EQ(pane->edtComment()->PlainText(), text);
     EXPECT_EQ(ShownEditors(), 1);
+}
+
+// The pane's rich text on the list of contacts: a letter typed at the end of
+// a comment and taken back, then another row chosen, leaves the contact as
+// it was (no save, no new modification time); a letter typed is saved when
+// the user goes to another row.
+TEST_F(RecordListCommentPaneTest, APaneLetterTypedAndTakenBackLeavesTheRecordAsItWas)
+{
+    SetClock([] { return EncodeDateTime(2026, 3, 6, 10, 0, 0, 0); });
+    const auto restoreClock = qScopeGuard([] { SetClock(nullptr); });
+    TInfoViewBaseForm& page = Page(TContact::InfoClass()->InfoTypeID());
+    ShowActive(FPage.get());
+    page.ShowAllInfos();
+    QApplication::processEvents();
+    auto* pane = qobject_cast<TInfoRichViewEditCommentFrame*>(page.InfoCommentFrame());
+    ASSERT_TRUE(pane);
+    TDBRichViewEditDx* text = pane->edtComment()->GetRichView();
+    TqvGridView* view = page.grdListMainView();
+    TqvGridDataModel* model = view->DataController();
+    TDataSet* rows = page.InfoViewDataSet()->DataSet();
+    const int comment = rows->FieldByName(QStringLiteral("C_CommentPlainText")).Index();
+    const int key = rows->FieldByName(QStringLiteral("C_ID")).Index();
+    int commented = -1, plain = -1;
+    for (int row = 0; row < model->rowCount(); ++row)
+        (rows->RecordValue(row, comment).toString().isEmpty() ? plain : commented) = row;
+    ASSERT_GE(commented, 0);
+    ASSERT_GE(plain, 0);
+    const QString table = TContact::ClassType()->GetPhysicalTableName();
+    const int32_t ids[] = {rows->RecordValue(commented, key).toInt(), rows->RecordValue(plain, key).toInt()};
+    auto stored = [&](int ARow) {
+        const int32_t id = ids[ARow == commented ? 0 : 1];
+        return Scalar(QStringLiteral("SELECT CAST(C_LastModificationTime AS VARCHAR(30)) FROM %1 WHERE C_ID = %2")
+                          .arg(table)
+                          .arg(id))
+                   .toString() +
+               QStringLiteral(" / ") +
+               QString::fromLatin1(Scalar(QStringLiteral("SELECT C_Comment FROM %1 WHERE C_ID = %2").arg(table).arg(id))
+                                       .toByteArray()
+                                       .toHex());
+    };
+    auto go = [&](int ARow) {
+        view->SelectionModel()->setCurrentIndex(model->index(ARow, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QApplication::processEvents();
+    };
+    auto type = [text](std::initializer_list<Qt::Key> AKeys) {
+        QTest::mouseClick(text->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        for (Qt::Key each : AKeys)
+            QTest::keyClick(text, each);
+        QApplication::processEvents();
+    };
+    const QString before[] = {stored(commented), stored(plain)};
+
+    for (const int row : {commented, plain}) {
+        SCOPED_TRACE(row == commented ? "a comment" : "no comment");
+        go(row);
+        const QString shown = text->toPlainText();
+        type({Qt::Key_X, Qt::Key_Backspace});
+        EXPECT_EQ(text->toPlainText(), shown);
+        go(row == commented ? plain : commented);
+        EXPECT_EQ(stored(row), before[row == commented ? 0 : 1]);
+    }
+
+    go(commented);
+    type({Qt::Key_Exclam});
+    go(plain);
+    EXPECT_TRUE(stored(commented).startsWith(QStringLiteral("2026-03-06"))) << stored(commented).toStdString();
+    EXPECT_TRUE(Scalar(QStringLiteral("SELECT C_CommentPlainText FROM %1 WHERE C_ID = %2").arg(table).arg(ids[0]))
+                    .toString()
+                    .endsWith(QLatin1Char('!')));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
 }

@@ -14,6 +14,7 @@
 #include "StickyNote.h"
 #include "StickyNoteViewFrm.h"
 #include "TestSupport.h"
+#include "UserInput.h"
 #include "ViewsTestSupport.h"
 #include "ViewsUIRegistration.h"
 #include "WorkPageFormRegistry.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -335,6 +337,52 @@ TEST_F(StickyNoteViewFrmTest, TheMainWindowsRefreshRebuildsTheWindowsFromTheFile
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->StickyNote()->Content(), QStringLiteral("Written behind"));
     EXPECT_EQ(FManager->FindStickyNoteForm(hiddenBehind), nullptr);
+}
+
+// The memo pane under the list: a letter typed at the end of a note's text
+// and taken back, then another row chosen, leaves the note as it was (no
+// save, no new modification time); text typed there is saved when the user
+// goes to another row.
+TEST_F(StickyNoteViewFrmTest, TheMemoPaneSavesWhatWasTypedAndNotALetterTakenBack)
+{
+    SetClock([] { return EncodeDateTime(2026, 3, 5, 10, 0, 0, 0); });
+    const int32_t first = NewStickyNote(QStringLiteral("Buy milk"), FFolder, false);
+    const int32_t second = NewStickyNote(QStringLiteral("Call Ada"), FFolder, false);
+    SetClock([] { return EncodeDateTime(2026, 3, 6, 10, 0, 0, 0); });
+    const auto restoreClock = qScopeGuard([] { SetClock(nullptr); });
+    auto stored = [this](int32_t AKey) {
+        return Scalar(QStringLiteral("SELECT C_Content || ' / ' || CAST(C_LastModificationTime AS VARCHAR(30)) "
+                                     "FROM T_StickyNote WHERE C_ID = %1")
+                          .arg(AKey))
+            .toString();
+    };
+    const QString before = stored(first);
+    TStickyNoteViewForm& page = Page();
+    ShowActive(&page);
+    auto* pane = qobject_cast<TInfoMemoCommentFrame*>(page.InfoCommentFrame());
+    ASSERT_TRUE(pane);
+    QPlainTextEdit* memo = pane->mmComment();
+    auto typeAtTheEnd = [memo](std::initializer_list<Qt::Key> AKeys) {
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+        for (Qt::Key key : AKeys)
+            QTest::keyClick(memo, key);
+        QCoreApplication::processEvents();
+    };
+
+    Focus(first);
+    ASSERT_EQ(memo->toPlainText(), QStringLiteral("Buy milk"));
+    typeAtTheEnd({Qt::Key_X, Qt::Key_Backspace});
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Buy milk"));
+    Focus(second);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Call Ada"));
+    EXPECT_EQ(stored(first), before);
+
+    Focus(first);
+    typeAtTheEnd({Qt::Key_Exclam});
+    Focus(second);
+    EXPECT_TRUE(stored(first).startsWith(QStringLiteral("Buy milk! / 2026-03-06"))) << stored(first).toStdString();
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "XoDataGateway.h"
 #include "qvConnection.h"
 #include "qvDBRichViewEdit.h"
+#include "qvDBRichViewEditFrm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -65,14 +66,24 @@ QStringList Differences(const QMap<QString, QString>& ABefore, const QMap<QStrin
     return result;
 }
 
-// A letter typed at the end of a memo's text and taken back.
+// A letter typed at the end of a memo's or a rich text's text and taken back.
+void TypeAndTakeBackAtTheEnd(QAbstractScrollArea* AText)
+{
+    QTest::mouseClick(AText->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    QTest::keyClick(AText, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(AText, Qt::Key_X);
+    QTest::keyClick(AText, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+}
+
 void TypeAndTakeBack(QPlainTextEdit* AMemo)
 {
-    QTest::mouseClick(AMemo->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
-    QTest::keyClick(AMemo, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClick(AMemo, Qt::Key_X);
-    QTest::keyClick(AMemo, Qt::Key_Backspace);
-    QCoreApplication::processEvents();
+    TypeAndTakeBackAtTheEnd(AMemo);
+}
+
+void TypeAndTakeBack(TDBRichViewEditDx* AText)
+{
+    TypeAndTakeBackAtTheEnd(AText);
 }
 
 // Alt+S on the control with the focus (Save and Close); true when the
@@ -109,6 +120,27 @@ QString BoxName(const QWidget* ABox)
 {
     return ABox->objectName().isEmpty() && ABox->parentWidget() ? ABox->parentWidget()->objectName()
                                                                 : ABox->objectName();
+}
+
+// The rich texts the user types into on the shown page: visible and
+// writable (a document of a format the editor cannot read is not, until the
+// user chooses to edit its text).
+QList<TDBRichViewEditDx*> TypedRichTextsOfPage(QWidget* AForm)
+{
+    QList<TDBRichViewEditDx*> texts;
+    for (TDBRichViewEditDx* text : AForm->findChildren<TDBRichViewEditDx*>())
+        if (text->isVisible() && text->isEnabled() && !text->isReadOnly())
+            texts << text;
+    return texts;
+}
+
+// A rich text's name for the messages: its editor's (edtComment1, edtContent).
+QString RichTextName(const QWidget* AText)
+{
+    for (const QWidget* w = AText; w; w = w->parentWidget())
+        if (qobject_cast<const TqvDBRichViewEdit*>(w))
+            return w->objectName();
+    return AText->objectName();
 }
 
 class WholeEditRulesTest : public TEditorsFileTest {
@@ -313,6 +345,45 @@ TEST_F(WholeEditRulesTest, AReminderLeadTimeTypedIsTakenWhole)
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// A letter typed at the end of every box of the shown editor (rich texts
+// too), on every page, and taken back; answers the boxes' names.
+QStringList TypeAndTakeBackInEveryBox(TEditInfoBaseForm* AForm)
+{
+    QStringList typedInto;
+    auto typeOnPage = [&] {
+        for (QLineEdit* line : TypedBoxesOfPage<QLineEdit>(AForm)) {
+            const QString shown = line->text();
+            TypeAndTakeBack(line);
+            EXPECT_EQ(line->text(), shown) << BoxName(line).toStdString();
+            typedInto << BoxName(line);
+        }
+        for (QPlainTextEdit* memo : TypedBoxesOfPage<QPlainTextEdit>(AForm)) {
+            const QString shown = memo->toPlainText();
+            TypeAndTakeBack(memo);
+            EXPECT_EQ(memo->toPlainText(), shown) << BoxName(memo).toStdString();
+            typedInto << BoxName(memo);
+        }
+        for (TDBRichViewEditDx* text : TypedRichTextsOfPage(AForm)) {
+            const QString shown = text->toPlainText();
+            TypeAndTakeBack(text);
+            EXPECT_EQ(text->toPlainText(), shown) << RichTextName(text).toStdString();
+            typedInto << RichTextName(text);
+        }
+    };
+    const QList<QTabWidget*> pageControls = AForm->findChildren<QTabWidget*>();
+    if (pageControls.isEmpty())
+        typeOnPage();
+    for (QTabWidget* pages : pageControls)
+        for (int i = 0; i < pages->count(); ++i) {
+            if (!pages->isTabVisible(i) || !pages->isVisible())
+                continue;
+            pages->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            typeOnPage();
+        }
+    return typedInto;
+}
+
 // Every box of every editor, on every page: a letter typed at its end and
 // taken back, then Alt+S, leaves the stored record as it was.
 TEST_P(WholeEditRulesKindTest, ALetterTypedAndTakenBackInAnyBoxLeavesTheRecordAsItWas)
@@ -325,37 +396,33 @@ TEST_P(WholeEditRulesKindTest, ALetterTypedAndTakenBackInAnyBoxLeavesTheRecordAs
     TEditInfoBaseForm* form = Open(kind, id);
     ASSERT_NE(form, nullptr);
     ShowActive(form);
-    QStringList typedInto;
-    auto typeOnPage = [&] {
-        for (QLineEdit* line : TypedBoxesOfPage<QLineEdit>(form)) {
-            const QString shown = line->text();
-            TypeAndTakeBack(line);
-            EXPECT_EQ(line->text(), shown) << BoxName(line).toStdString();
-            typedInto << BoxName(line);
-        }
-        for (QPlainTextEdit* memo : TypedBoxesOfPage<QPlainTextEdit>(form)) {
-            const QString shown = memo->toPlainText();
-            TypeAndTakeBack(memo);
-            EXPECT_EQ(memo->toPlainText(), shown) << BoxName(memo).toStdString();
-            typedInto << BoxName(memo);
-        }
-    };
-    const QList<QTabWidget*> pageControls = form->findChildren<QTabWidget*>();
-    if (pageControls.isEmpty())
-        typeOnPage();
-    for (QTabWidget* pages : pageControls)
-        for (int i = 0; i < pages->count(); ++i) {
-            if (!pages->isTabVisible(i) || !pages->isVisible())
-                continue;
-            pages->setCurrentIndex(i);
-            QCoreApplication::processEvents();
-            typeOnPage();
-        }
+    const QStringList typedInto = TypeAndTakeBackInEveryBox(form);
     EXPECT_FALSE(typedInto.isEmpty());
     ASSERT_TRUE(SaveAndCloseByKey(form));
     EXPECT_EQ(Differences(before, StoredRow(kind, id)), QStringList())
         << typedInto.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// The same, then the window closed: it closes without asking whether to
+// save (were it asked, the answer would be No).
+TEST_P(WholeEditRulesKindTest, ALetterTypedAndTakenBackInAnyBoxClosesWithoutAQuestion)
+{
+    const TInfoClass kind = GetParam().Class();
+    TOptions::Sole()->SetEnterContactNameKind(TEnterContactNameKind::ecnkEnterPartialName);
+    const int32_t id = NewRecord(kind, QStringLiteral("Entered whole"));
+    const QMap<QString, QString> before = StoredRow(kind, id);
+    TEditInfoBaseForm* form = Open(kind, id);
+    ASSERT_NE(form, nullptr);
+    ShowActive(form);
+    const QStringList typedInto = TypeAndTakeBackInEveryBox(form);
+    MessageAnswer = mrNo;
+    QPointer<TEditInfoBaseForm> shown(form);
+    form->close();
+    EXPECT_TRUE(EventsUntil([&shown] { return !shown || !shown->isVisible(); }));
+    EXPECT_TRUE(Messages.isEmpty()) << typedInto.join(QLatin1Char(' ')).toStdString() << ": "
+                                    << Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Differences(before, StoredRow(kind, id)), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WholeEditRulesKindTest, ::testing::ValuesIn(KindCases),

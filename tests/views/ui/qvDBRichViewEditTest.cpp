@@ -1038,6 +1038,25 @@ TEST(RichViewReadingOrderTest, AMiddleEastLocaleReadsTheProgramsIniFile)
 // ---------------------------------------------------------------------------
 // The editor on a task of the fixture data file.
 
+// A key as the user presses it on the focused control.
+void Press(QWidget* AControl, Qt::Key AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier,
+           const QString& AText = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, AKey, AModifiers, AText);
+    QApplication::sendEvent(AControl, &press);
+    QKeyEvent release(QEvent::KeyRelease, AKey, AModifiers, AText);
+    QApplication::sendEvent(AControl, &release);
+}
+
+// A letter typed at the end of the document, then taken back with Backspace.
+void TypeAndTakeBack(TDBRichViewEditDx* AEditor)
+{
+    AEditor->setFocus();
+    Press(AEditor, Qt::Key_End, Qt::ControlModifier);
+    Press(AEditor, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    Press(AEditor, Qt::Key_Backspace);
+}
+
 class DBRichViewEditTest : public TXoDBFileTest {
 protected:
     void SetUp() override
@@ -1176,6 +1195,11 @@ TEST_F(DBRichViewEditTest, AColumnOfAnotherFormatStaysByteIdenticalUntilTheUserC
     EXPECT_FALSE(editor->isReadOnly());
     EXPECT_FALSE(edit.Frame()->lblNotice()->isVisible());
     EXPECT_EQ(Comment().AsBytes(), old) << "agreeing alone writes nothing";
+    // the text shown, typed into and taken back, is the text agreed on
+    TypeAndTakeBack(editor);
+    edit.EditingFinished();
+    EXPECT_FALSE(Row()->Modified());
+    EXPECT_EQ(Comment().AsBytes(), old) << "a letter typed and taken back writes nothing";
     editor->moveCursor(QTextCursor::End);
     editor->insertPlainText(QStringLiteral(", edited"));
     Row()->Post();
@@ -1287,6 +1311,107 @@ TEST_F(DBRichViewEditTest, LeavingTheEditorWritesTheDocumentIntoTheRow)
               QStringLiteral("Written on leave"));
     EXPECT_FALSE(editor->Modified());
     Row()->Cancel();
+}
+
+// What the user leaves as it was read is not written, whatever form the
+// stored document has (the writer's own, written under another default font,
+// HTML of another writer, an empty or null column): a letter typed and taken
+// back leaves the column's bytes and the row unchanged. A change of the text,
+// of its formatting or of the page is written.
+TEST_F(DBRichViewEditTest, OnlyADocumentThatDiffersFromTheOneReadIsWritten)
+{
+    auto written = [](const QFont* AFont) {
+        QTextDocument document;
+        if (AFont)
+            document.setDefaultFont(*AFont);
+        QTextCursor cursor(&document);
+        cursor.insertText(QStringLiteral("Hello "));
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        cursor.insertText(QStringLiteral("world"), bold);
+        cursor.insertBlock();
+        cursor.insertText(QStringLiteral("second paragraph"), QTextCharFormat());
+        return TRichViewUtils::SaveDocument(document);
+    };
+    const QFont serif(QStringLiteral("DejaVu Serif"), 15);
+    const QByteArray foreignHtml =
+        TRichViewUtils::DocumentMarker() +
+        QByteArrayLiteral("<p>Call <b>Ada</b> at <i>noon</i>.</p><ul><li>slides</li><li>notes</li></ul>"
+                          "<table border=\"1\"><tr><td>a</td><td>b</td></tr></table>"
+                          "<p align=\"center\"><img src=\"qvface:3\"> and <img src=\"data:image/png;base64,") +
+        Png(12, 8).toBase64() + QByteArrayLiteral("\"></p>");
+    struct TStored {
+        const char* Name;
+        QByteArray Bytes;
+        bool Null;
+    };
+    const TStored stored[] = {
+        {"null", QByteArray(), true},
+        {"no bytes", QByteArray(), false},
+        {"written here", written(nullptr), false},
+        {"written under another default font", written(&serif), false},
+        {"HTML of another writer", foreignHtml, false},
+    };
+    struct TAction {
+        const char* Name;
+        std::function<void(TqvDBRichViewEdit&)> Do;
+        bool Written;
+    };
+    const TAction actions[] = {
+        {"a letter typed and taken back", [](TqvDBRichViewEdit& AEdit) { TypeAndTakeBack(AEdit.GetRichView()); },
+         false},
+        {"a letter typed",
+         [](TqvDBRichViewEdit& AEdit) {
+             TypeAndTakeBack(AEdit.GetRichView());
+             Press(AEdit.GetRichView(), Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+         },
+         true},
+        {"the whole text made bold or plain",
+         [](TqvDBRichViewEdit& AEdit) {
+             AEdit.GetRichView()->setFocus();
+             AEdit.GetRichView()->selectAll();
+             AEdit.Frame()->Action(QStringLiteral("actFmtBold"))->trigger();
+         },
+         true},
+        {"a background chosen",
+         [](TqvDBRichViewEdit& AEdit) {
+             TColorDialogAnswers answers(clYellow);
+             AEdit.Frame()->Action(QStringLiteral("rvActionBackground"))->trigger();
+         },
+         true},
+    };
+    for (const TStored& document : stored)
+        for (const TAction& action : actions) {
+            SCOPED_TRACE(std::string(document.Name) + ", " + action.Name);
+            if (document.Bytes.isEmpty() && std::string(action.Name).find("bold") != std::string::npos)
+                continue; // an empty text has nothing to format
+            FEdit.reset();
+            Row()->Edit();
+            Flag().SetValue(true);
+            TCompressedField::LoadFromBytes(Comment(), document.Bytes);
+            if (document.Null)
+                Comment().Clear();
+            Row()->Post();
+            const QByteArray raw = Comment().AsBytes();
+            const bool wasNull = Comment().IsNull();
+            TqvDBRichViewEdit& edit = Edit();
+            FEdit->activateWindow();
+            const QString shown = edit.toPlainText();
+            action.Do(edit);
+            edit.EditingFinished();
+            EXPECT_EQ(Row()->Modified(), action.Written);
+            EXPECT_FALSE(edit.Modified());
+            if (Row()->State() == TDataSetState::dsEdit)
+                Row()->Post();
+            EXPECT_EQ(Comment().AsBytes() != raw || Comment().IsNull() != wasNull, action.Written);
+            if (!action.Written) {
+                EXPECT_EQ(edit.toPlainText(), shown);
+            }
+            if (std::string(action.Name) == "a letter typed") {
+                EXPECT_TRUE(TRichViewUtils::GetPlainText(*Row(), QStringLiteral("C_Comment"), true)
+                                .endsWith(QLatin1Char('y')));
+            }
+        }
 }
 
 TEST_F(DBRichViewEditTest, AFieldThatIsNoBlobShowsTheUnsupportedLineAndWritesNothing)
