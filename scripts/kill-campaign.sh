@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The long kill and full-disk campaign of the file operations, run by hand (as
 # root: it mounts a small tmpfs that fills up). Random operations (compaction,
-# restore, save-as, encryption, decryption, backup, upgrade; local files and
+# restore, save-as, encryption, decryption, an open whose password prompt is
+# cancelled, backup, upgrade, a new file; local files and
 # files shared through a private Firebird server) are killed with SIGKILL
 # after a random delay, some on a disk that fills up, restores also without
-# hard links; after each run the file at its name must open with every row
-# and no leftover may be readable by others or clear beside an encrypted file.
+# hard links; after each run the file at its name must open with every row,
+# no leftover may be readable by others or clear beside an encrypted file,
+# the file in clear at its name must be its owner's alone, and the next open
+# (cancelled at its password prompt, for the opens that decrypt) or creation
+# must remove what the run left.
 # Prints the seed, every failure, and the counts per operation.
 #
 # Two runs of 33 (seeds 21 and 22, 3000 rows): 66 runs, 43 kills landed
@@ -43,6 +47,8 @@
 #   scripts/kill-campaign.sh [RUNS] [SEED]      (from the source tree, after a build in ./build)
 #   BUILD=path/to/build scripts/kill-campaign.sh 500
 #   KILL_CAMPAIGN_SHARED=1 scripts/kill-campaign.sh 40   (only the operations on a shared file)
+#   KILL_CAMPAIGN_MODE=644 scripts/kill-campaign.sh 100  (the protected files at that mode, as
+#                                                          files made by earlier versions are)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build}
