@@ -19,6 +19,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/time.h>
@@ -58,6 +59,55 @@ protected:
         const time_t old = ::time(nullptr) - 2 * TXoDBFileReplacement::KCreationLeftoverAgeSecs;
         const timeval times[2] = {{old, 0}, {old, 0}};
         ASSERT_EQ(::utimes(QFile::encodeName(APath).constData(), times), 0);
+    }
+    // The old file at the name, replaced by a new one.
+    std::unique_ptr<TXoDBFileReplacement> ReplaceOld(bool AKeepOld) const
+    {
+        FDir.WriteFile(QStringLiteral("Notes.cvqw"), "old");
+        auto replacement = std::make_unique<TXoDBFileReplacement>(File(), AKeepOld);
+        QFile copy(replacement->CopyName());
+        EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write("new");
+        copy.close();
+        QString error;
+        EXPECT_TRUE(replacement->SetAside(error)) << error.toStdString();
+        EXPECT_TRUE(replacement->Replace(error)) << error.toStdString();
+        return replacement;
+    }
+    // The ways the old file at a replaced name is kept beside it: each
+    // answers where the old file is said to be kept. ARefuseTarget is set
+    // while a put-back to the file's own name is to be refused.
+    struct TKeepCase {
+        const char* Name;
+        std::function<QString()> Keep;
+    };
+    std::vector<TKeepCase> KeepCases(bool& ARefuseTarget) const
+    {
+        return {
+            {"the replacement opened",
+             [this] {
+                 std::unique_ptr<TXoDBFileReplacement> replacement = ReplaceOld(true);
+                 EXPECT_TRUE(replacement->Finish());
+                 return replacement->KeptBeside();
+             }},
+            {"its put-back refused",
+             [this, &ARefuseTarget] {
+                 std::unique_ptr<TXoDBFileReplacement> replacement = ReplaceOld(false);
+                 ARefuseTarget = true;
+                 EXPECT_FALSE(replacement->PutBack());
+                 ARefuseTarget = false;
+                 return replacement->KeptAt();
+             }},
+            {"kept by the next open",
+             [this] {
+                 FDir.WriteFile(QStringLiteral("Notes.cvqw"), "new");
+                 DeadFolder(1);
+                 FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/previous.cvqw"), "old");
+                 FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/keep-previous"), QByteArray());
+                 TXoDBFileReplacement::SweepLeftovers(File());
+                 return Path(QStringLiteral("Notes[2].cvqw"));
+             }},
+        };
     }
 
     TTestDir FDir;
@@ -234,48 +284,7 @@ TEST_F(XoDBFileReplacementTest, AKeptFileNeverReplacesAFileThatAppearedAtItsName
         appear(ANew);
         return ::renameat2(AT_FDCWD, AOld, AT_FDCWD, ANew, RENAME_NOREPLACE);
     };
-    // The old file at the name, replaced by a new one.
-    auto replace = [this](bool AKeepOld) {
-        FDir.WriteFile(QStringLiteral("Notes.cvqw"), "old");
-        auto replacement = std::make_unique<TXoDBFileReplacement>(File(), AKeepOld);
-        QFile copy(replacement->CopyName());
-        EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
-        copy.write("new");
-        copy.close();
-        QString error;
-        EXPECT_TRUE(replacement->SetAside(error)) << error.toStdString();
-        EXPECT_TRUE(replacement->Replace(error)) << error.toStdString();
-        return replacement;
-    };
-    const struct {
-        const char* Name;
-        std::function<QString()> Keep; // answers where the old file is said to be kept
-    } cases[] = {
-        {"the replacement opened",
-         [&] {
-             std::unique_ptr<TXoDBFileReplacement> replacement = replace(true);
-             EXPECT_TRUE(replacement->Finish());
-             return replacement->KeptBeside();
-         }},
-        {"its put-back refused",
-         [&] {
-             std::unique_ptr<TXoDBFileReplacement> replacement = replace(false);
-             refuseTarget = true;
-             EXPECT_FALSE(replacement->PutBack());
-             refuseTarget = false;
-             return replacement->KeptAt();
-         }},
-        {"kept by the next open",
-         [&] {
-             FDir.WriteFile(QStringLiteral("Notes.cvqw"), "new");
-             DeadFolder(1);
-             FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/previous.cvqw"), "old");
-             FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/keep-previous"), QByteArray());
-             TXoDBFileReplacement::SweepLeftovers(File());
-             return Path(QStringLiteral("Notes[2].cvqw"));
-         }},
-    };
-    for (const auto& c : cases) {
+    for (const TKeepCase& c : KeepCases(refuseTarget)) {
         SCOPED_TRACE(c.Name);
         QDir(FDir.Path()).removeRecursively();
         QDir().mkpath(FDir.Path());
@@ -318,48 +327,7 @@ TEST_F(XoDBFileReplacementTest, AKeptFileTakesANameBesideItsTargetWithoutHardLin
         ++renames;
         return ::rename(AOld, ANew);
     };
-    // The old file at the name, replaced by a new one.
-    auto replace = [this](bool AKeepOld) {
-        FDir.WriteFile(QStringLiteral("Notes.cvqw"), "old");
-        auto replacement = std::make_unique<TXoDBFileReplacement>(File(), AKeepOld);
-        QFile copy(replacement->CopyName());
-        EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
-        copy.write("new");
-        copy.close();
-        QString error;
-        EXPECT_TRUE(replacement->SetAside(error)) << error.toStdString();
-        EXPECT_TRUE(replacement->Replace(error)) << error.toStdString();
-        return replacement;
-    };
-    const struct {
-        const char* Name;
-        std::function<QString()> Keep; // answers where the old file is said to be kept
-    } cases[] = {
-        {"the replacement opened",
-         [&] {
-             std::unique_ptr<TXoDBFileReplacement> replacement = replace(true);
-             EXPECT_TRUE(replacement->Finish());
-             return replacement->KeptBeside();
-         }},
-        {"its put-back refused",
-         [&] {
-             std::unique_ptr<TXoDBFileReplacement> replacement = replace(false);
-             refuseTarget = true;
-             EXPECT_FALSE(replacement->PutBack());
-             refuseTarget = false;
-             return replacement->KeptAt();
-         }},
-        {"kept by the next open",
-         [&] {
-             FDir.WriteFile(QStringLiteral("Notes.cvqw"), "new");
-             DeadFolder(1);
-             FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/previous.cvqw"), "old");
-             FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/keep-previous"), QByteArray());
-             TXoDBFileReplacement::SweepLeftovers(File());
-             return Path(QStringLiteral("Notes[2].cvqw"));
-         }},
-    };
-    for (const auto& c : cases) {
+    for (const TKeepCase& c : KeepCases(refuseTarget)) {
         SCOPED_TRACE(c.Name);
         QDir(FDir.Path()).removeRecursively();
         QDir().mkpath(FDir.Path());
