@@ -43,6 +43,15 @@
 # whole in all 60, every cancelled login left it protected, no failure. 20
 # runs left something before the next open, all private (0700 work folders,
 # 0600 files beside the file).
+# With the protected files at 0644 (as files made by earlier versions are) and
+# a new file among the operations, one run (KILL_CAMPAIGN_MODE=644, seed 1221,
+# 40 runs, 3000 rows): 25 kills landed, 14 finished, 3 on the full disk, 4
+# restores without hard links; the file at its name opened whole in all 40,
+# no failure: nothing readable by others, no file in clear at its name
+# readable by others. 10 runs left something before the next open, all in
+# work folders at 0700 (a work.lock 0600, decrypted copies 0600, the engine's
+# new or rebuilt files 0660, a backup 0644), and the next open or creation
+# removed them all.
 #
 #   scripts/kill-campaign.sh [RUNS] [SEED]      (from the source tree, after a build in ./build)
 #   BUILD=path/to/build scripts/kill-campaign.sh 500
