@@ -22,6 +22,7 @@
 #include "qvApplication.h"
 #include "qvBaseFrm.h"
 #include "qvDataSchema.h"
+#include "qvFileUtils.h"
 #include "qvImagesFrm.h"
 #include "qvMultiLang.h"
 #include "qvSole.h"
@@ -131,8 +132,12 @@ int RunProgram(int& AArgc, char** AArgv, const TMainFormCreated& AMainFormCreate
         };
         // Without a display the session ends as at SIGTERM, but asks nothing
         // (the data file is closed as at the end of a session: a protected
-        // file encrypted as it is); the platform then ends the process.
+        // file encrypted as it is); the platform then ends the process, from
+        // inside whatever work was running, which never returns: what such
+        // work holds in clear (a decrypted copy at its password prompt) goes
+        // first.
         TqvBaseForm::SetDisplayLostAction([&] {
+            TPrivateWorkPath::RemoveAll();
             if (mainForm)
                 mainForm->ShutDown(true, true);
             closeWindows();

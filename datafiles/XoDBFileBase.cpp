@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -618,6 +619,45 @@ void TXoDBFileBase::Check(const QString& AFilePathName, const QString& APassword
     DoOpen(AFilePathName, APassword);
 }
 
+bool TXoDBFileBase::CheckWithLogin(const QString& AFilePathName, QString& APassword, const TLoginFunc& ALogin)
+{
+    std::unique_ptr<TqvConnectionBase> conn = CreateConn();
+    OpenConn(AFilePathName, APassword, conn.get());
+    FCheckedFilePathName = AFilePathName;
+    // The first failure that is no question of the password ends the login.
+    std::exception_ptr failure;
+    std::optional<QString> right;
+    const auto check = [&](const QString& APasswordToCheck) {
+        if (right)
+            return *right == APasswordToCheck;
+        try {
+            CheckDBFile(conn.get(), APasswordToCheck, QString(), QString(), QString());
+        } catch (const EqvDBInvalidPassword&) {
+            return false;
+        } catch (const EXoDBFileNotCloseOK&) {
+            // Told only once the password was right; the open repairs the file.
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        right = APasswordToCheck;
+        return true;
+    };
+    bool given = check(APassword);
+    while (!given) {
+        QString typed;
+        if (!ALogin || !ALogin(check, typed))
+            return false;
+        // A password the login found right is not checked again.
+        given = check(typed);
+        if (given)
+            APassword = typed;
+    }
+    conn.reset();
+    if (failure)
+        std::rethrow_exception(failure);
+    return true;
+}
+
 QString TXoDBFileBase::TestConnectToServer(const QString& ACloudAccountID, const QString& AServer,
                                            const QString& AFilePathName, const QString& AUsername,
                                            const QString& AUserPassword)
@@ -705,7 +745,12 @@ std::unique_ptr<TqvConnectionBase> TXoDBFileBase::CreateNewFile(const QString& A
 {
     TXoDBFileReplacement::RefuseWhileSetAsideFileWaits(AFilePathName);
     TXoDBFileReplacement::SweepLeftovers(AFilePathName);
-    const QString tempFile = TFileUtils::GetUniqueTempFileName(AFilePathName);
+    // The file is made in a private work folder beside its target: its
+    // owner's alone from its first byte, whatever mode the engine gives it
+    // (which it loses before it leaves the folder), and what a creation
+    // killed on the way leaves goes with the next sweep.
+    const TXoDBFileWorkFolder work(AFilePathName);
+    const QString tempFile = work.FilePath(QFileInfo(AFilePathName).fileName());
     std::unique_ptr<TqvConnectionBase> conn;
     {
         // The scopes roll back what was begun; on an error the file is given up.
@@ -747,15 +792,21 @@ bool TXoDBFileBase::CreateFromTemplate(const QString& AFilePathName, const QStri
                                        const TXoProc& ACallProcBeforeClosePrevConn)
 {
     TXoDBFileReplacement::SweepLeftovers(AFilePathName);
-    const QString tempFile = TFileUtils::GetUniqueTempFileName(AFilePathName);
-    // The copy is made a file of its own where it lies. When no file has the
-    // target's name, the copy takes the name at once and stays attached (until
-    // it is made a file of its own its C_CreateOK is false, so a creation cut
-    // short leaves a file that is refused); otherwise it is finished under its
-    // temporary name and replaces the old file only when it is whole.
-    QString workFile = tempFile;
+    // The copy is made a file of its own where it lies. It is copied into a
+    // private work folder beside the target (its owner's alone from its first
+    // byte, whatever the template's mode). When no file has the target's name,
+    // the copy takes the name at once and stays attached (until it is made a
+    // file of its own its C_CreateOK is false, so a creation cut short leaves
+    // a file that is refused); otherwise it is finished in the folder and
+    // replaces the old file only when it is whole.
+    std::unique_ptr<TXoDBFileWorkFolder> work;
+    QString tempFile;
+    QString workFile;
     std::unique_ptr<TqvConnectionBase> conn;
     try {
+        work = std::make_unique<TXoDBFileWorkFolder>(AFilePathName);
+        tempFile = work->FilePath(QFileInfo(AFilePathName).fileName());
+        workFile = tempFile;
         QFile source(TAppInfo::TemplateFile());
         if (!source.copy(tempFile))
             throw EInOutError(Format(TXoRSStore::Sole()->CannotCreateXoDBFileFmt(), AFilePathName,
@@ -781,7 +832,8 @@ bool TXoDBFileBase::CreateFromTemplate(const QString& AFilePathName, const QStri
     } catch (...) {
         ReportHandledError(QStringLiteral("making a new data file from the template"));
         conn.reset();
-        QFile::remove(workFile);
+        if (!workFile.isEmpty())
+            QFile::remove(workFile);
         return false;
     }
     if (workFile != AFilePathName) {
@@ -1055,6 +1107,7 @@ void TXoDBFileBase::Close(const TXoProc& ACallProcBeforeClosePrevConn, bool AEnc
     const QString filePathName = FFilePathName;
     const QString password = FPassword;
     const QString server = FServer;
+    const int encryptedFileMode = FEncryptedFileMode;
     bool canEncrypt = false;
     const bool wasOpen = FConn && FConn->Active();
     std::exception_ptr error;
@@ -1089,7 +1142,7 @@ void TXoDBFileBase::Close(const TXoProc& ACallProcBeforeClosePrevConn, bool AEnc
     FPartRowsViews = -1;
     ClearState();
     if (wasOpen)
-        AfterCloseFile(filePathName, password, server, canEncrypt, AEncryptFile, AEndSession);
+        AfterCloseFile(filePathName, password, server, canEncrypt, AEncryptFile, AEndSession, encryptedFileMode);
     if (error)
         std::rethrow_exception(error);
 }
@@ -1131,6 +1184,7 @@ void TXoDBFileBase::ClearState()
     FServer.clear();
     FFilePathName.clear();
     FPassword.clear();
+    FEncryptedFileMode = -1;
     FUserPassword.clear();
     FUserName.clear();
     FUserID = 1;
@@ -1140,7 +1194,7 @@ void TXoDBFileBase::ClearState()
 }
 
 void TXoDBFileBase::AfterCloseFile(const QString& AFilePathName, const QString& APassword, const QString& AServer,
-                                   bool ACanEncrypt, bool AEncryptFile, bool AEndSession)
+                                   bool ACanEncrypt, bool AEncryptFile, bool AEndSession, int AEncryptedFileMode)
 {
     bool backupWanted = false;
     const bool local = AServer.isEmpty();
@@ -1155,7 +1209,7 @@ void TXoDBFileBase::AfterCloseFile(const QString& AFilePathName, const QString& 
                                  TOptions::Sole()->EncryptFileConfirmation() && prompts &&
                                  prompts->QueryEncryptFile(AFilePathName);
             }
-            EncryptClosedFile(AFilePathName, APassword, encryptContent);
+            EncryptClosedFile(AFilePathName, APassword, encryptContent, AEncryptedFileMode);
         }
         backupWanted = TOptions::Sole()->AutoBackup();
     } else if (!local) {
@@ -1172,7 +1226,8 @@ void TXoDBFileBase::AfterCloseFile(const QString& AFilePathName, const QString& 
     backup->AutoBackup(AFilePathName);
 }
 
-void TXoDBFileBase::EncryptClosedFile(const QString& AFilePathName, const QString& APassword, bool AEncryptContent)
+void TXoDBFileBase::EncryptClosedFile(const QString& AFilePathName, const QString& APassword, bool AEncryptContent,
+                                      int AEncryptedFileMode)
 {
     IXoDBFileEncryption* encryption = TXoDBFileServices::Encryption();
     if (!encryption)
@@ -1181,7 +1236,7 @@ void TXoDBFileBase::EncryptClosedFile(const QString& AFilePathName, const QStrin
     TStatusScope status(showStatus, TXoRSStore::Sole()->EncryptingFilePrompt());
     // The encryption writes the encrypted file beside the original and renames
     // it into place, so a file on a removable drive needs no copy elsewhere.
-    encryption->Encrypt(AFilePathName, APassword, AEncryptContent);
+    encryption->Encrypt(AFilePathName, APassword, AEncryptContent, AEncryptedFileMode);
 }
 
 // ---- Passwords --------------------------------------------------------------------------------------

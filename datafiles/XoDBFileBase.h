@@ -290,11 +290,35 @@ public:
     void Close(const TXoProc& ACallProcBeforeClosePrevConn, bool AEncryptFile, bool AEndSession);
     // Close without encryption.
     void TempClose(const TXoProc& ACallProcBeforeClosePrevConn = {});
+    // The mode the open local file had in its encrypted form, which its open
+    // decrypted (its clear form is its owner's alone); -1 for none. When the
+    // close encrypts the file again, the encrypted file takes this mode (else
+    // the mode of the clear file). Forgotten when the file closes.
+    void SetEncryptedFileMode(int AMode) { FEncryptedFileMode = AMode; }
+    int EncryptedFileMode() const { return FEncryptedFileMode; }
     void TempSetCloseOK(bool ACloseOK);
 
     // Opens the file on a connection of its own and frees it; raises what
     // opening raises.
     void Check(const QString& AFilePathName, const QString& APassword);
+    // The login that asks the user for a password: answers the password typed
+    // (APassword) and true, or false when it was cancelled. It gets the check
+    // of a password, which the login form runs on each password typed: true
+    // once the password is right (or the file fails for another reason, which
+    // CheckWithLogin then raises).
+    using TLoginFunc = std::function<bool(const std::function<bool(const QString& APassword)>& ACheck,
+                                          QString& APassword)>;
+    // A login on the file before it is opened by its name (the decrypted copy
+    // of a protected file, which takes the file's name only once it succeeded):
+    // checks the file as Check does, on one connection, with APassword and
+    // then with each password ALogin gives until one is right, so that the
+    // file is opened once however often the password is checked. True with
+    // the right password in APassword; false when ALogin was cancelled.
+    // Raises what the check raises for anything but a wrong password (a file
+    // of a newer version, one whose creation did not finish, a damaged one),
+    // at once, before a password is asked for; a file not closed properly
+    // passes (its open repairs it).
+    bool CheckWithLogin(const QString& AFilePathName, QString& APassword, const TLoginFunc& ALogin);
     // Connects to a database on a server (or in a hosted account, with
     // ACloudAccountID) as the user, on a connection of its own, and closes it
     // again; answers the server text that worked. Raises what the connection
@@ -505,8 +529,9 @@ private:
     void NotifyOpened();
     void NotifyClosing();
     void AfterCloseFile(const QString& AFilePathName, const QString& APassword, const QString& AServer,
-                        bool ACanEncrypt, bool AEncryptFile, bool AEndSession);
-    void EncryptClosedFile(const QString& AFilePathName, const QString& APassword, bool AEncryptContent);
+                        bool ACanEncrypt, bool AEncryptFile, bool AEndSession, int AEncryptedFileMode);
+    void EncryptClosedFile(const QString& AFilePathName, const QString& APassword, bool AEncryptContent,
+                           int AEncryptedFileMode);
     // The clean-close flag as SetCloseOK writes it, whatever the class.
     void WriteCloseOK(TqvConnectionBase* AConn, bool ACloseOK);
     void ClearState();
@@ -520,6 +545,7 @@ private:
 
     QString FFilePathName;
     QString FPassword;
+    int FEncryptedFileMode = -1;
     QString FUserPassword;
     bool FRepairMode = false;
     std::mutex FThreadConnLock;

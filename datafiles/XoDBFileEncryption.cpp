@@ -393,7 +393,7 @@ TXoDBFileTransform::TWriteHook TXoDBFileTransform::SetWriteHook(TWriteHook AHook
 }
 
 bool TXoDBFileTransform::Run(const QString& AFile, QFile& ASource, qint64 ALength, const TChunkProc& AChunk,
-                             const TCheckProc& ACheck, const TAcceptProc& AAccept)
+                             const TCheckProc& ACheck, const TAcceptProc& AAccept, mode_t AMode)
 {
     // A file reached through a symbolic link is replaced where it lies; the
     // link stays a link.
@@ -404,12 +404,15 @@ bool TXoDBFileTransform::Run(const QString& AFile, QFile& ASource, qint64 ALengt
     if (source < 0 || ::fstat(source, &info) != 0)
         throw EFOpenError::ForFile(file, SystemError(source < 0 ? EBADF : errno));
 
-    // The copy is written in a private work folder beside the file: a
-    // decryption cut short leaves no clear copy where others may read it, and
-    // the next open of the file removes what it left.
+    // The copy is written in a private work folder beside the file, and is
+    // its owner's alone from its first byte: a decryption cut short leaves no
+    // clear copy where others may read it, and the next open of the file
+    // removes what it left. A program that must end from inside the work (at
+    // the password prompt of AAccept) removes the folder first.
     TXoDBFileWorkFolder work(file);
+    const TPrivateWorkPath privateWork(work.Path());
     TTempCopy copy(work.FilePath(QFileInfo(file).fileName()));
-    copy.Create(info.st_mode & 07777);
+    copy.Create(0600);
     QByteArray buffer(qsizetype(std::min(BufferSize, std::max<qint64>(ALength, 1))), Qt::Uninitialized);
     for (qint64 offset = 0; offset < ALength;) {
         const qint64 length = std::min<qint64>(buffer.size(), ALength - offset);
@@ -435,6 +438,8 @@ bool TXoDBFileTransform::Run(const QString& AFile, QFile& ASource, qint64 ALengt
     copy.Close();
     if (AAccept && !AAccept(copy.Name()))
         return false;
+    if ((AMode & 07777) != 0600 && ::chmod(QFile::encodeName(copy.Name()).constData(), AMode & 07777) != 0)
+        RaiseWriteError(copy.Name(), errno);
     if (TFileUtils::RenameFile(copy.Name(), file) != 0)
         RaiseWriteError(file, errno);
     copy.Kept();
@@ -804,12 +809,17 @@ bool TXoDBFileEncryption3::IsValidPassword(QIODevice& AStream, const QString& AP
     return !block.isEmpty() && uint8_t(AESDecrypt(block, APassword).at(0)) == FirebirdPageInventoryPage;
 }
 
-void TXoDBFileEncryption3::Encrypt(const QString& AFile, const QString& /*APassword*/, bool AEncryptFileContent)
+void TXoDBFileEncryption3::Encrypt(const QString& AFile, const QString& /*APassword*/, bool AEncryptFileContent,
+                                   int AMode)
 {
     std::unique_ptr<QFile> stream = TFileUtils::CreateFileStream(AFile, TFileStreamMode::fmOpenReadWrite);
     const qint64 size = stream->size();
     if (size < MinFileSize || IsEncryptedStream(*stream) || !IsFirebirdStream(*stream))
         return;
+    struct stat info = {};
+    if (AMode < 0 && ::fstat(stream->handle(), &info) != 0)
+        throw EFOpenError::ForFile(AFile, SystemError(errno));
+    const mode_t mode = AMode >= 0 ? mode_t(AMode) : info.st_mode & 07777;
     const uint8_t mask = SubSchemeMarkers[AEncryptFileContent ? 3 : 2] ^ FirebirdHeaderPage;
     const QString password = HeaderPassword();
     const TScrambleOps ops = OpsOf(SubScheme3ContentSeed, TFileContentEncryptionKind::fcekStrong, true);
@@ -824,7 +834,7 @@ void TXoDBFileEncryption3::Encrypt(const QString& AFile, const QString& /*APassw
                [&](char* AArea, qint64 ASize) { AESInPlace(AArea, ASize, password, true); });
         if (AEncryptFileContent)
             ContentInPiece(AData, AOffset, ALength, ContentOffset, ops);
-    });
+    }, {}, {}, mode);
 }
 
 bool TXoDBFileEncryption3::Decrypt(const QString& AFile, QFile& AStream, const QString& APassword,
@@ -974,17 +984,18 @@ namespace {
 
 class TClosedFileEncryption : public IXoDBFileEncryption {
 public:
-    void Encrypt(const QString& AFilePathName, const QString& APassword, bool AEncryptContent) override
+    void Encrypt(const QString& AFilePathName, const QString& APassword, bool AEncryptContent, int AMode) override
     {
-        TXoDBFileEncryptionFacade::Encrypt(AFilePathName, APassword, AEncryptContent);
+        TXoDBFileEncryptionFacade::Encrypt(AFilePathName, APassword, AEncryptContent, AMode);
     }
 };
 
 } // namespace
 
-void TXoDBFileEncryptionFacade::Encrypt(const QString& AFile, const QString& APassword, bool AEncryptFileContent)
+void TXoDBFileEncryptionFacade::Encrypt(const QString& AFile, const QString& APassword, bool AEncryptFileContent,
+                                        int AMode)
 {
-    TXoDBFileEncryption3::Encrypt(AFile, APassword, AEncryptFileContent);
+    TXoDBFileEncryption3::Encrypt(AFile, APassword, AEncryptFileContent, AMode);
 }
 
 bool TXoDBFileEncryptionFacade::Decrypt(const QString& AFile, const QString& APassword)

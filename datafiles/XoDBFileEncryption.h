@@ -37,6 +37,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/types.h>
+
 // The kind of a file as detected. Stored as its ordinal.
 enum class TEncryptedXoDBFileVersion : uint8_t {
     exofvUnknown,  // none of the others
@@ -116,7 +118,10 @@ public:
 // Writes a changed copy of a file in a private work folder beside it
 // (TXoDBFileWorkFolder), puts it on
 // the disk and renames it over the original. Until the rename the original is
-// untouched; on any failure the copy is removed and the error passes on.
+// untouched; on any failure the copy is removed and the error passes on. The
+// copy is its owner's alone (0600) from its first byte, whatever the
+// original's mode, and takes the mode asked for only once it is accepted,
+// just before its rename.
 class TXoDBFileTransform {
 public:
     // Changes AData (ALength bytes at AOffset of the file) before it is written.
@@ -134,9 +139,9 @@ public:
     // Copies the first ALength bytes of the file AFile, open as ASource, through
     // AChunk. Answers false, with the original kept and the copy removed, when
     // ACheck or AAccept refuses the copy; true when the copy replaced the
-    // original.
+    // original, with the mode AMode.
     static bool Run(const QString& AFile, QFile& ASource, qint64 ALength, const TChunkProc& AChunk,
-                    const TCheckProc& ACheck = {}, const TAcceptProc& AAccept = {});
+                    const TCheckProc& ACheck = {}, const TAcceptProc& AAccept = {}, mode_t AMode = 0600);
     // Installs the hook; answers the one before.
     static TWriteHook SetWriteHook(TWriteHook AHook);
 };
@@ -285,12 +290,15 @@ public:
 
     // Encrypts a plain Firebird file of at least 1040 bytes (sub-scheme 3 with
     // AEncryptFileContent, else 2); any other file is left as it is. APassword
-    // is not used by the sub-schemes written.
-    static void Encrypt(const QString& AFile, const QString& APassword, bool AEncryptFileContent);
+    // is not used by the sub-schemes written. The encrypted file takes the
+    // mode AMode (-1: the mode the plain file has).
+    static void Encrypt(const QString& AFile, const QString& APassword, bool AEncryptFileContent, int AMode = -1);
     // Decrypts a file of at least 1040 bytes; the result replaces the file only
     // when it is a plain Firebird file, else EXoDBFileEncryptionError is raised
     // with the file unchanged. False (unchanged) for a shorter file or one
-    // without a marker, and when AAccept refused the decrypted copy.
+    // without a marker, and when AAccept refused the decrypted copy. The
+    // decrypted file is its owner's alone (0600), whatever the mode of the
+    // encrypted one, as are those of the other schemes.
     static bool Decrypt(const QString& AFile, QFile& AStream, const QString& APassword,
                         const TXoDBFileTransform::TAcceptProc& AAccept = {});
     static bool Decrypt(const QString& AFile, const QString& APassword);
@@ -402,7 +410,7 @@ public:
 class TXoDBFileEncryptionFacade {
 public:
     // Scheme 3 on the file (see TXoDBFileEncryption3::Encrypt).
-    static void Encrypt(const QString& AFile, const QString& APassword, bool AEncryptFileContent);
+    static void Encrypt(const QString& AFile, const QString& APassword, bool AEncryptFileContent, int AMode = -1);
     // Decrypts the file only when it is encrypted, needs no repair and the
     // password is valid for it; otherwise leaves it unchanged. True when it was
     // decrypted.

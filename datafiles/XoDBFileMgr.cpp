@@ -767,31 +767,19 @@ bool TXoDBFileMgr::CheckToBeOpenedPassword(const QString& APassword)
 
 bool TXoDBFileMgr::AskPasswordOfDecryptedCopy(const QString& AFileName, const QString& ACopyName, QString& APassword)
 {
+    // Only a login on the copy lets it take the file's name: a copy that no
+    // class of the program can check is refused as a file of another kind.
     const TDBFileClass fileClass = TXoDBFileUpgrader::AutoDetectFileType(AFileName);
     if (!fileClass)
-        return true;
+        throw EqvDBInvalidFileFormat(TqvRSStore::Sole()->InvalidFileFormat());
     const std::unique_ptr<TXoDBFileBase> copy = fileClass->Create();
-    // Any other failure is no question of the password: the open tells it.
-    const auto opens = [&copy, &ACopyName](const QString& APassword) {
-        try {
-            copy->Check(ACopyName, APassword);
-        } catch (const EqvDBInvalidPassword&) {
-            return false;
-        } catch (const EXoDBFileNotCloseOK&) {
-            // Told only once the password was right; the open repairs the file.
-        } catch (const std::exception&) {
-            ReportHandledError(QStringLiteral("TXoDBFileMgr: checking the decrypted copy of a data file"));
-        }
-        return true;
-    };
     IXoDBFileMgrDialogs* dialogs = TXoDBFileMgrServices::Dialogs();
-    while (!opens(APassword)) {
-        APassword.clear();
-        if (!dialogs || !dialogs->ExecuteLoginForm(AFileName, APassword, QString(), opens, FAllowRememberFilePassword,
-                                                   FClient->GetDialogOwner()))
-            return false;
-    }
-    return true;
+    return copy->CheckWithLogin(ACopyName, APassword,
+                                [this, dialogs, &AFileName](const TXoCheckPasswordFunc& ACheck, QString& ATyped) {
+                                    return dialogs && dialogs->ExecuteLoginForm(AFileName, ATyped, QString(), ACheck,
+                                                                                FAllowRememberFilePassword,
+                                                                                FClient->GetDialogOwner());
+                                });
 }
 
 bool TXoDBFileMgr::RepairOrShowWizard(const QString& AFileName, QString& APassword)
@@ -830,6 +818,11 @@ bool TXoDBFileMgr::OpenLocalFile(const QString& AFileName, bool AAllowRetryForma
             return false;
     }
     fileName = QFileInfo(fileName).absoluteFilePath();
+    // What work on the file that died left beside it goes now, whatever this
+    // open comes to (a decrypted copy of a program killed at the password
+    // prompt among it); a mark of the engine's backup lock is left to the
+    // connections that end the lock.
+    TXoDBFileReplacement::SweepLeftovers(fileName, TXoDBFileReplacement::BackupLockMark());
 
     // 4: files of the automatic-backup folder are opened from a copy elsewhere.
     const QString autoBackupPath = WithSlash(TOptions::Sole()->AutoBackupPath());
@@ -861,13 +854,17 @@ bool TXoDBFileMgr::OpenLocalFile(const QString& AFileName, bool AAllowRetryForma
     QString password =
         FAllowRememberFilePassword ? TXoRememberedPasswordManager::GetPasswordForOpenFile(fileName) : QString();
 
-    // 7: whole-file encryption. The file takes its decrypted form only once its
-    // password opens the decrypted copy: a cancelled or failed login, or a
-    // program killed meanwhile, leaves it as it was.
+    // 7: whole-file encryption. The file takes its decrypted form only once a
+    // login on the decrypted copy succeeded: a cancelled or failed login, a
+    // copy that fails its check for another reason (told as the open would
+    // tell it), or a program killed meanwhile, leaves it as it was. Its clear
+    // form is its owner's alone; the encrypted form's mode comes back when it
+    // is encrypted again.
     bool encrypted = false;
     bool accessFile = false;
     bool accessBased = false;
     bool requireRepair = false;
+    int encryptedMode = -1;
     try {
         FToBeOpenedXoDBFile = std::make_unique<TToBeOpenedXoDBFile>(fileName);
         TToBeOpenedXoDBFile& toBeOpened = *FToBeOpenedXoDBFile;
@@ -888,6 +885,9 @@ bool TXoDBFileMgr::OpenLocalFile(const QString& AFileName, bool AAllowRetryForma
                     return false;
                 }
             }
+            struct stat info = {};
+            if (::fstat(toBeOpened.FileStream().handle(), &info) == 0)
+                encryptedMode = int(info.st_mode & 07777);
             bool givenUp = false;
             toBeOpened.Decrypt(password, [&](const QString& ACopyName) {
                 givenUp = !AskPasswordOfDecryptedCopy(fileName, ACopyName, password);
@@ -899,6 +899,10 @@ bool TXoDBFileMgr::OpenLocalFile(const QString& AFileName, bool AAllowRetryForma
             }
         }
         FToBeOpenedXoDBFile.reset();
+    } catch (const EqvDBInvalidFileFormat&) {
+        FToBeOpenedXoDBFile.reset();
+        ShowInfo(Format(texts->InvalidFileFormatFmt(), fileName, TAppInfo::ProductName()));
+        return false;
     } catch (const Exception& e) {
         FToBeOpenedXoDBFile.reset();
         ShowCannotOpen(fileName, e.Message());
@@ -992,6 +996,9 @@ bool TXoDBFileMgr::OpenLocalFile(const QString& AFileName, bool AAllowRetryForma
             return false;
         }
     }
+
+    if (encrypted && encryptedMode >= 0 && SamePath(toOpen, fileName))
+        dbFile->SetEncryptedFileMode(encryptedMode);
 
     // 11: the user interface and the recently used list.
     FClient->AfterOpenDBFile();
@@ -1571,6 +1578,8 @@ TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& 
         return TRestoreResult::rrInvalidFileFormat;
     }
     QFile::setPermissions(work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // (it holds the backup in clear while its password is asked)
+    const TPrivateWorkPath privateWork(work.path());
     QString tempFile = work.filePath(QFileInfo(ABackupFile).fileName());
     {
         QString error;

@@ -161,9 +161,12 @@ private:
     bool OpenLocalFile(const QString& AFileName, bool AAllowRetryFormat1);
     bool RepairOrShowWizard(const QString& AFileName, QString& APassword);
     bool CheckToBeOpenedPassword(const QString& APassword);
-    // Whether the decrypted copy ACopyName of the encrypted file AFileName
-    // opens with APassword, asking for it (as the password of AFileName) until
-    // it does. False when the user gave up: the file then stays encrypted.
+    // The login on the decrypted copy ACopyName of the encrypted file
+    // AFileName: whether it opens with APassword, asking for it (as the
+    // password of AFileName) until it does, on one connection to the copy
+    // (TXoDBFileBase::CheckWithLogin). False when the user gave up; raises
+    // when the copy fails for another reason (EqvDBInvalidFileFormat for a
+    // file the program cannot open): the file then stays encrypted.
     bool AskPasswordOfDecryptedCopy(const QString& AFileName, const QString& ACopyName, QString& APassword);
     bool ExecuteSaveAsDialog(QString& AFileName, const QString& AInitialDir);
     bool ExecuteSaveAsCorvellanPIMFileDialog(QString& AFileName);

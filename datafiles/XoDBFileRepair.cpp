@@ -38,10 +38,12 @@ QString MakeTempCopy(const QString& AFileName)
     return TFileUtils::SafeCopyFile(AFileName, temp) ? temp : QString();
 }
 
-// Removes the temporary copy on every way out; one that stays is reported.
+// Removes the temporary copy on every way out; one that stays is reported. It
+// may hold the file decrypted while a password is asked: a program that must
+// end from inside that prompt removes it first.
 class TTempFileGuard {
 public:
-    explicit TTempFileGuard(QString AFile) : FFile(std::move(AFile)) {}
+    explicit TTempFileGuard(QString AFile) : FFile(std::move(AFile)), FPrivateWork(FFile) {}
     ~TTempFileGuard()
     {
         if (FFile.isEmpty() || !QFileInfo::exists(FFile) || QFile::remove(FFile))
@@ -57,6 +59,7 @@ public:
 
 private:
     QString FFile;
+    const TPrivateWorkPath FPrivateWork;
 };
 
 // AName, else its dated form, else its date-and-time form: the first that no file has.

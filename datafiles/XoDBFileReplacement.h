@@ -4,10 +4,10 @@
 // file does with what work cut short (a crash, a kill, a power cut) left
 // beside it. A restore replaces the file by the steps below
 // (TXoDBFileReplacement), which keep the file that was at the name until the
-// copy has opened. Compaction, encryption, decryption and the upgrade's new
-// file use only the work folder (TXoDBFileWorkFolder): each writes its whole
-// copy there and renames it over the file in one step, so the name holds the
-// old file or the whole new one and nothing is set aside. The file manager's
+// copy has opened. Compaction, encryption, decryption, a new file and the
+// upgrade's new file use only the work folder (TXoDBFileWorkFolder): each
+// writes its whole copy there and renames it over the file in one step, so
+// the name holds the old file or the whole new one and nothing is set aside. The file manager's
 // backups, the local server's backup lock and the copies of the file leave
 // their marks in the same work folders.
 //
@@ -26,9 +26,9 @@
 //                             the file (a backup of a file on the local server);
 //     "copies"                copies of the file are being made: their targets,
 //                             a line each (a backup, a save-as).
-//   "<name>[N].<ext>tmp"      a temporary file of a creation or a copy,
-//                             which takes its name once whole, or a repair's
-//                             working copy.
+//   "<name>[N].<ext>tmp"      a temporary file of a copy (or of a creation
+//                             by an earlier version), which takes its name
+//                             once whole, or a repair's working copy.
 //
 // The steps of a replacement (TXoDBFileReplacement), in order:
 //   1. the work folder beside the target (the constructor);
@@ -52,6 +52,8 @@
 //   - the file at its name, no work folder: nothing.
 //   - the file at its name, a dead work folder without a file set aside (cut
 //     short before step 3, or work that replaces nothing): the folder goes.
+//     So does one whose work made a new file or decrypted the file (a copy
+//     of the file's name in it), whether a file is at the name or not.
 //   - no file at the name, a work folder holding "previous.<ext>" (cut short
 //     between the rename of step 3 and step 4): the file set aside takes its
 //     name again. Only an open by the name does this: a new file, a copy or

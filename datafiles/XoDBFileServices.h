@@ -103,8 +103,10 @@ class IXoDBFileEncryption {
 public:
     virtual ~IXoDBFileEncryption() = default;
     // Encrypts a closed data file in place under its password; AEncryptContent
-    // also scrambles its content. Raises on failure.
-    virtual void Encrypt(const QString& AFilePathName, const QString& APassword, bool AEncryptContent) = 0;
+    // also scrambles its content. The encrypted file takes the mode AMode (-1:
+    // the mode the file has). Raises on failure.
+    virtual void Encrypt(const QString& AFilePathName, const QString& APassword, bool AEncryptContent,
+                         int AMode) = 0;
 };
 
 class IXoAutoBackup {

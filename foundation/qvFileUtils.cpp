@@ -23,6 +23,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -826,15 +828,27 @@ int TFileUtils::RenameFileNoReplace(const QString& AOld, const QString& ANew)
                            : ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
     if (result == 0 || errno != EINVAL)
         return result;
-    if (LinkFile(AOld, ANew) != 0)
+    if (LinkFile(AOld, ANew) == 0) {
+        if (::unlink(from.constData()) != 0) {
+            const int error = errno;
+            ::unlink(to.constData());
+            errno = error;
+            return -1;
+        }
+        return 0;
+    }
+    // No hard links either (FAT, exFAT, some network and FUSE mounts): a
+    // rename once the name was found free.
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
         return -1;
-    if (::unlink(from.constData()) != 0) {
-        const int error = errno;
-        ::unlink(to.constData());
-        errno = error;
+    struct stat info = {};
+    if (::lstat(to.constData(), &info) == 0) {
+        errno = EEXIST;
         return -1;
     }
-    return 0;
+    if (errno != ENOENT)
+        return -1;
+    return RenameFile(AOld, ANew);
 }
 
 bool TFileUtils::SafeCopyFile(const QString& ASource, const QString& ADest)
@@ -843,4 +857,54 @@ bool TFileUtils::SafeCopyFile(const QString& ASource, const QString& ADest)
         return false;
     QString error;
     return ReplaceByCopy(ASource, ADest, error);
+}
+
+// ---- TPrivateWorkPath ------------------------------------------------------------------------------
+
+namespace {
+
+std::mutex& PrivateWorkMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The paths named, each with the number of objects that name it.
+std::map<QString, int>& PrivateWorkPaths()
+{
+    static std::map<QString, int> paths;
+    return paths;
+}
+
+} // namespace
+
+TPrivateWorkPath::TPrivateWorkPath(const QString& APath) : FPath(QFileInfo(APath).absoluteFilePath())
+{
+    const std::lock_guard<std::mutex> lock(PrivateWorkMutex());
+    ++PrivateWorkPaths()[FPath];
+}
+
+TPrivateWorkPath::~TPrivateWorkPath()
+{
+    const std::lock_guard<std::mutex> lock(PrivateWorkMutex());
+    std::map<QString, int>& paths = PrivateWorkPaths();
+    const auto place = paths.find(FPath);
+    if (place != paths.end() && --place->second <= 0)
+        paths.erase(place);
+}
+
+int TPrivateWorkPath::RemoveAll()
+{
+    std::map<QString, int> paths;
+    {
+        const std::lock_guard<std::mutex> lock(PrivateWorkMutex());
+        paths.swap(PrivateWorkPaths());
+    }
+    int removed = 0;
+    for (const auto& entry : paths) {
+        const QFileInfo info(entry.first);
+        if (info.isDir() && !info.isSymLink() ? QDir(entry.first).removeRecursively() : QFile::remove(entry.first))
+            ++removed;
+    }
+    return removed;
 }

@@ -200,7 +200,11 @@ public:
     // Gives the file AOld the name ANew unless a name ANew exists, in one
     // step: 0, or -1 with errno set (EEXIST when the name is taken). Where the
     // file system cannot rename so (EINVAL: NFS), a hard link takes the name,
-    // which is refused alike when it is taken, and then the old name goes.
+    // which is refused alike when it is taken, and then the old name goes;
+    // where it has no hard links either (EPERM, EOPNOTSUPP or ENOSYS: FAT,
+    // some network and FUSE mounts), a rename (RenameFile) once the name was
+    // found free, which is no longer one step: a file that takes the name in
+    // between is replaced.
     static int RenameFileNoReplace(const QString& AOld, const QString& ANew);
 
     // True when the block device (a path such as "/dev/sdb1" or a kernel name)
@@ -209,4 +213,25 @@ public:
     static bool IsRemovableBlockDevice(const QString& ADevice, const QString& ASysRoot = QStringLiteral("/sys"));
     // True for the types of network file systems.
     static bool IsRemoteFileSystemType(const QByteArray& AType);
+};
+
+// A file or folder that holds, while some work runs on it, what nobody but
+// the program may see and what must not outlive the program (a data file
+// decrypted while its password is asked), named here for as long as the
+// object lives; the work itself removes it when it ends. When the program
+// has to end from inside such work without returning through it (the display
+// went away: the platform ends the process from inside the work's prompt),
+// RemoveAll removes everything named first. Any thread.
+class TPrivateWorkPath {
+public:
+    explicit TPrivateWorkPath(const QString& APath);
+    ~TPrivateWorkPath();
+    TPrivateWorkPath(const TPrivateWorkPath&) = delete;
+    TPrivateWorkPath& operator=(const TPrivateWorkPath&) = delete;
+
+    // Removes every path named (a folder with everything in it); answers how many.
+    static int RemoveAll();
+
+private:
+    QString FPath;
 };

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The long kill and full-disk campaign of the file operations, run by hand (as
 # root: it mounts a small tmpfs that fills up). Random operations (compaction,
-# restore, save-as, encryption, decryption, backup, upgrade; local files and
+# restore, save-as, encryption, decryption, an open whose password prompt is
+# cancelled, backup, upgrade, a new file; local files and
 # files shared through a private Firebird server) are killed with SIGKILL
 # after a random delay, some on a disk that fills up, restores also without
-# hard links; after each run the file at its name must open with every row
-# and no leftover may be readable by others or clear beside an encrypted file.
+# hard links; after each run the file at its name must open with every row,
+# no leftover may be readable by others or clear beside an encrypted file,
+# the file in clear at its name must be its owner's alone, and the next open
+# (cancelled at its password prompt, for the opens that decrypt) or creation
+# must remove what the run left.
 # Prints the seed, every failure, and the counts per operation.
 #
 # Two runs of 33 (seeds 21 and 22, 3000 rows): 66 runs, 43 kills landed
@@ -39,10 +43,21 @@
 # whole in all 60, every cancelled login left it protected, no failure. 20
 # runs left something before the next open, all private (0700 work folders,
 # 0600 files beside the file).
+# With the protected files at 0644 (as files made by earlier versions are) and
+# a new file among the operations, one run (KILL_CAMPAIGN_MODE=644, seed 1221,
+# 40 runs, 3000 rows): 25 kills landed, 14 finished, 3 on the full disk, 4
+# restores without hard links; the file at its name opened whole in all 40,
+# no failure: nothing readable by others, no file in clear at its name
+# readable by others. 10 runs left something before the next open, all in
+# work folders at 0700 (a work.lock 0600, decrypted copies 0600, the engine's
+# new or rebuilt files 0660, a backup 0644), and the next open or creation
+# removed them all.
 #
 #   scripts/kill-campaign.sh [RUNS] [SEED]      (from the source tree, after a build in ./build)
 #   BUILD=path/to/build scripts/kill-campaign.sh 500
 #   KILL_CAMPAIGN_SHARED=1 scripts/kill-campaign.sh 40   (only the operations on a shared file)
+#   KILL_CAMPAIGN_MODE=644 scripts/kill-campaign.sh 100  (the protected files at that mode, as
+#                                                          files made by earlier versions are)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build}

@@ -1,5 +1,6 @@
 #include "qvApplication.h"
 
+#include "qvApplicationEvents.h"
 #include "qvDialogs.h"
 #include "qvErrorReport.h"
 #include "qvHelpUtils.h"
@@ -9,6 +10,7 @@
 #include <QThread>
 
 #include <exception>
+#include <optional>
 
 TqvApplication::TqvApplication(int& AArgc, char** AArgv) : QApplication(AArgc, AArgv)
 {
@@ -22,6 +24,9 @@ TqvApplication::TqvApplication(int& AArgc, char** AArgv) : QApplication(AArgc, A
 
 bool TqvApplication::notify(QObject* AReceiver, QEvent* AEvent)
 {
+    std::optional<TqvEventDepth> depth;
+    if (QThread::currentThread() == thread())
+        depth.emplace();
     try {
         return QApplication::notify(AReceiver, AEvent);
     } catch (...) {

@@ -15,6 +15,7 @@ class TqvApplication : public QApplication {
 public:
     TqvApplication(int& AArgc, char** AArgv);
 
+    // (and counts the main thread's events in TqvEventDepth)
     bool notify(QObject* AReceiver, QEvent* AEvent) override;
 
 private:

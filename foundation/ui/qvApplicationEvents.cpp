@@ -168,4 +168,27 @@ TqvShowingModalFormGuard::~TqvShowingModalFormGuard()
         monitor->RemoveShowingModalForm(FForm);
 }
 
+// ---- TqvEventDepth --------------------------------------------------------------------------------
+
+namespace {
+
+int GEventDepth = 0;
+
+} // namespace
+
+TqvEventDepth::TqvEventDepth()
+{
+    ++GEventDepth;
+}
+
+TqvEventDepth::~TqvEventDepth()
+{
+    --GEventDepth;
+}
+
+int TqvEventDepth::Current()
+{
+    return GEventDepth;
+}
+
 #include "moc_qvApplicationEvents.cpp"

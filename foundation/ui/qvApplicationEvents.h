@@ -6,6 +6,21 @@
 #include <QSet>
 #include <QWidget>
 
+// How many events the main thread is handling, one inside another: 1 while
+// the event that an event loop delivers from the top is handled, more while
+// its handler runs events itself (a modal form's loop, processEvents), 0
+// outside any. The program's application object (TqvApplication, which sits
+// above this unit) counts each event it delivers on the main thread with an
+// object of this class; without it Current() stays 0.
+class TqvEventDepth {
+public:
+    TqvEventDepth();
+    ~TqvEventDepth();
+    TqvEventDepth(const TqvEventDepth&) = delete;
+    TqvEventDepth& operator=(const TqvEventDepth&) = delete;
+    static int Current();
+};
+
 // A dialog of the library (TqvCommonDialog, in qvDialogs, which sits above this
 // unit) as the monitor sees it while it shows.
 class IqvShownDialog {

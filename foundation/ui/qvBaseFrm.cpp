@@ -22,6 +22,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <QToolBox>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -526,13 +527,19 @@ bool TqvBaseForm::EndSessionHandlersInstalled()
     return GEndSessionHandlersInstalled;
 }
 
-bool TqvBaseForm::QueryEndSession()
+namespace {
+
+struct TInQueryEndSession {
+    bool Previous = GInQueryEndSession;
+    TInQueryEndSession() { GInQueryEndSession = true; }
+    ~TInQueryEndSession() { GInQueryEndSession = Previous; }
+};
+
+// Closes every visible base form but the main window through its close path,
+// as at the end of the session; false as soon as one refuses.
+bool CloseFormsButMain()
 {
-    struct TInQuery {
-        bool Previous = GInQueryEndSession;
-        TInQuery() { GInQueryEndSession = true; }
-        ~TInQuery() { GInQueryEndSession = Previous; }
-    } inQuery;
+    const TInQueryEndSession inQuery;
     QList<QPointer<TqvBaseForm>> forms;
     QPointer<QWidget> main = TUIUtils::MainForm();
     for (QWidget* window : QApplication::topLevelWidgets())
@@ -542,6 +549,101 @@ bool TqvBaseForm::QueryEndSession()
     for (const QPointer<TqvBaseForm>& form : forms)
         if (form && form->isVisible() && !form->close())
             return false;
+    return true;
+}
+
+int GWorkScopes = 0;
+
+// Whether the program is inside work that waits on a modal form, an event
+// loop of its own or events it runs itself (a password prompt in the middle
+// of opening a file, a busy box), or work marked by a TWorkScope: the objects
+// that work runs on must not go before it returns. Asked while an event is
+// handled, that event counts as one.
+bool InsideWork()
+{
+    return QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1 ||
+           TqvEventDepth::Current() > 1 || GWorkScopes > 0;
+}
+
+// The end of the session that waits, once the forms that work waits on were
+// closed, until that work has returned (one at a time).
+bool GEndSessionWaiting = false;
+
+// Ends the session in order: the forms close through their close path, the
+// main window last, and then ATerminate runs. Inside work (InsideWork) only
+// the forms other than the main window close at once (a prompt is
+// cancelled, and so is any the work shows until it returns); the main window
+// and ATerminate wait until the work has returned to the outermost event
+// loop. False when a form refused at once (the session does not end).
+bool EndSessionInOrder(const std::function<void()>& ATerminate)
+{
+    if (GEndSessionWaiting)
+        return true;
+    if (!InsideWork()) {
+        if (!TqvBaseForm::QueryEndSession())
+            return false;
+        if (ATerminate)
+            ATerminate();
+        return true;
+    }
+    if (!CloseFormsButMain())
+        return false;
+    GEndSessionWaiting = true;
+    auto* wait = new QTimer(qApp);
+    wait->setInterval(20);
+    QObject::connect(wait, &QTimer::timeout, qApp, [wait, ATerminate] {
+        if (InsideWork()) {
+            if (!CloseFormsButMain()) {
+                // A form refused: the session does not end.
+                GEndSessionWaiting = false;
+                wait->deleteLater();
+            } else if (QWidget* modal = QApplication::activeModalWidget();
+                       modal && modal != TUIUtils::MainForm() && !qobject_cast<TqvBaseForm*>(modal)) {
+                // A modal window of the toolkit's own (a message box) is
+                // cancelled as a base form is closed.
+                modal->close();
+            }
+            return;
+        }
+        GEndSessionWaiting = false;
+        wait->deleteLater();
+        try {
+            if (TqvBaseForm::QueryEndSession() && ATerminate)
+                ATerminate();
+        } catch (...) {
+            ReportHandledError(QStringLiteral("ending the session"));
+        }
+    });
+    wait->start();
+    return true;
+}
+
+void RunTerminateAction()
+{
+    if (GTerminateAction)
+        GTerminateAction();
+    else
+        QCoreApplication::quit();
+}
+
+} // namespace
+
+TqvBaseForm::TWorkScope::TWorkScope()
+{
+    ++GWorkScopes;
+}
+
+TqvBaseForm::TWorkScope::~TWorkScope()
+{
+    --GWorkScopes;
+}
+
+bool TqvBaseForm::QueryEndSession()
+{
+    const TInQueryEndSession inQuery;
+    if (!CloseFormsButMain())
+        return false;
+    QPointer<QWidget> main = TUIUtils::MainForm();
     if (main && main->isVisible() && !main->close())
         return false;
     return true;
@@ -565,7 +667,7 @@ void TqvBaseForm::InstallEndSessionHandlers()
     GPreviousMessageHandler = qInstallMessageHandler(OnQtMessage);
     TUIUtils::ConnectGuarded(qApp, &QGuiApplication::commitDataRequest, qApp, [](QSessionManager& AManager) {
         AManager.allowsInteraction(); // the forms may ask whether to save
-        if (!QueryEndSession())
+        if (!EndSessionInOrder({}))
             AManager.cancel();
     });
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, GSignalPipe) != 0)
@@ -574,12 +676,7 @@ void TqvBaseForm::InstallEndSessionHandlers()
     TUIUtils::ConnectGuarded(notifier, &QSocketNotifier::activated, qApp, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(GSignalPipe[1], &byte, 1);
-        if (!QueryEndSession())
-            return;
-        if (GTerminateAction)
-            GTerminateAction();
-        else
-            QCoreApplication::quit();
+        EndSessionInOrder(RunTerminateAction);
     });
     struct sigaction action = {};
     action.sa_handler = OnSigTerm;

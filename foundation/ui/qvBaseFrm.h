@@ -101,8 +101,25 @@ public:
     // session ends (the main window and the editors ask without Cancel).
     static bool InQueryEndSession();
     // Runs QueryEndSession when the session manager asks and on SIGTERM or
-    // SIGINT, and the display-lost action when the display goes away.
+    // SIGINT (then the terminate action), and the display-lost action when the
+    // display goes away. When the session ends inside work that waits on a
+    // modal form (a prompt in the middle of opening a file), the forms but the
+    // main window close at once (the prompt is cancelled, and so is any the
+    // work shows until it returns), and the main window closes only once that
+    // work has returned to the outermost event loop: nothing the work runs on
+    // goes under its feet.
     static void InstallEndSessionHandlers();
+    // Marks, while it lives, work that may ask the user and run events but is
+    // not itself run by the event loop (the open of the last file at a hidden
+    // start, before the loop runs): an end of the session waits until it is
+    // over, as it waits for work under a modal form.
+    class TWorkScope {
+    public:
+        TWorkScope();
+        ~TWorkScope();
+        TWorkScope(const TWorkScope&) = delete;
+        TWorkScope& operator=(const TWorkScope&) = delete;
+    };
     static bool EndSessionHandlersInstalled();
     // What SIGTERM and SIGINT do after every form closed (quits the event loop).
     static void SetTerminateAction(std::function<void()> AAction);

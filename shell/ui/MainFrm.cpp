@@ -582,6 +582,8 @@ bool TMainForm::OpenLastFile()
 {
     bool opened = false;
     try {
+        // (the event loop does not run yet: an end of the session waits for it)
+        const TqvBaseForm::TWorkScope work;
         opened = FXoDBFileMgr && FXoDBFileMgr->OpenLastFile(true);
     } catch (...) {
         TUIUtils::HandleException(std::current_exception());

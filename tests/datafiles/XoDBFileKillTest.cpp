@@ -1,11 +1,13 @@
 // Programs killed with SIGKILL in the middle of a file operation (compaction,
 // restore, save-as, encryption, decryption, an open whose password prompt is
-// cancelled, backup, upgrade), on a local file
+// cancelled, backup, upgrade, a new file), on a local file
 // and on one shared through a real Firebird server: the file at its name
 // always opens with every row (the old ones, or the new ones of a finished
-// replacement), and no leftover is readable by others or holds in clear what
-// the file keeps encrypted; what died in a work folder goes when the file is
-// next opened. The child program (child/FileWorkUntilKilled) names its steps;
+// replacement), no leftover is readable by others or holds in clear what
+// the file keeps encrypted, and the file in clear at its name is its owner's
+// alone (also when its protected form is readable by others); what died in a
+// work folder goes when the file is next opened, even by an open whose
+// password prompt is cancelled, and what a creation left by the next one. The child program (child/FileWorkUntilKilled) names its steps;
 // one test per operation kills it at a few of them, each run on copies of
 // files made once for the operation. The long randomised campaign
 // (kills after a random delay, a full disk, a file system without hard links)
@@ -122,6 +124,11 @@ protected:
             FPrompts->EncryptAnswer = false;
             DBFile().Close({}, true, false);
             FPrompts->EncryptAnswer = true;
+            // The mode of the protected files, when a run asks for one (as
+            // files made before files were made private have).
+            if (FStoredMode >= 0) {
+                EXPECT_EQ(::chmod(QFile::encodeName(APath).constData(), mode_t(FStoredMode)), 0);
+            }
         }
         return APath;
     }
@@ -138,6 +145,10 @@ protected:
             run.File = MakeFormat3File(QDir(FDir.Path()).relativeFilePath(AFolder + QStringLiteral("/Old.cvqx")),
                                        KilledFilePassword);
             run.Second = AFolder + QStringLiteral("/Old.cvqw");
+            return run;
+        }
+        if (op == QLatin1String("new")) {
+            run.File = AFolder + QStringLiteral("/Notes.cvqw");
             return run;
         }
         run.File = MakeStoredFile(AFolder + QStringLiteral("/Notes.cvqw"), ARows, AOperation.Shared);
@@ -355,6 +366,9 @@ protected:
         // An open whose password was not given leaves the file protected.
         if (op == QLatin1String("cancel-login") && !encrypted)
             broken << QStringLiteral("the file was left in clear at its name");
+        // The file in clear at its name is its owner's alone.
+        if (stored == QLatin1String("firebird") && !AOperation.Shared && ReadableByOthers(ARun.File, ARun.Folder))
+            broken << QStringLiteral("in clear at its name, readable by others");
         for (const QString& left : Leftovers(ARun)) {
             const QFileInfo info(left);
             if (ReadableByOthers(left, ARun.Folder))
@@ -363,7 +377,35 @@ protected:
                 StoredFileKind(left) == QLatin1String("firebird"))
                 broken << QStringLiteral("in clear beside the encrypted file: ") + left;
         }
-        if (op == QLatin1String("upgrade")) {
+        if (op == QLatin1String("decrypt") || op == QLatin1String("cancel-login")) {
+            // A copy decrypted by a program that died at the password prompt
+            // goes with the next open of the file, even one whose prompt is
+            // cancelled.
+            const auto login = FFakes->Dialogs->OnLogin;
+            FFakes->Dialogs->OnLogin = [](const QString&, QString&, const QString&, const TXoCheckPasswordFunc&,
+                                          bool) { return false; };
+            if (FMgr->Open(ARun.File))
+                DBFile().TempClose();
+            FFakes->Dialogs->OnLogin = login;
+            for (const QString& left : Leftovers(ARun)) {
+                if (left.endsWith(QLatin1String(TXoDBFileWorkFolder::LockFileName())))
+                    broken << QStringLiteral("a dead work folder stayed after a cancelled open: ") +
+                                  QFileInfo(left).absolutePath();
+                else if (QFileInfo(left).isFile() && StoredFileKind(left) == QLatin1String("firebird"))
+                    broken << QStringLiteral("a clear copy stayed after a cancelled open: ") + left;
+            }
+        }
+        if (op == QLatin1String("new")) {
+            // The next creation of the file sweeps what a creation that died left.
+            try {
+                DBFile().New(ARun.File, KilledFilePassword);
+                DBFile().TempClose();
+            } catch (const std::exception& e) {
+                broken << QStringLiteral("the file cannot be made again: ") + QString::fromUtf8(e.what());
+            }
+            for (const QString& left : Leftovers(ARun))
+                broken << QStringLiteral("stayed after the next creation: ") + left;
+        } else if (op == QLatin1String("upgrade")) {
             // The older file is opened again, which upgrades it again: the
             // new upgrade first sweeps what an upgrade cut short left beside
             // its target.
@@ -430,13 +472,15 @@ protected:
     int FChildren = 0;
     int FScratch = 0;
     int FRuns = 0;
+    // The mode the protected files of a run are given; -1: the mode they are made with.
+    int FStoredMode = -1;
 };
 
 const TOperation Operations[] = {
     {"compact", false, false}, {"restore", false, true},  {"restore-named", false, true}, {"saveas", false, true},
     {"encrypt", false, false}, {"decrypt", false, false}, {"backup", false, true},        {"upgrade", false, false},
     {"compact", true, false},  {"restore", true, true},   {"saveas", true, true},         {"backup", true, true},
-    {"cancel-login", false, false},
+    {"cancel-login", false, false}, {"new", false, false},
 };
 
 QString Describe(const TOperation& AOperation)
@@ -445,11 +489,13 @@ QString Describe(const TOperation& AOperation)
                                          AOperation.Shared ? QStringLiteral("shared") : QStringLiteral("local"));
 }
 
-// One case of the kill test: an operation, and for the restore whether the
-// file system has hard links.
+// One case of the kill test: an operation, for the restore whether the file
+// system has hard links, and the mode of the protected files (-1: the mode
+// they are made with).
 struct TKillCase {
     TOperation Operation;
     bool NoHardLinks;
+    int Mode = -1;
 };
 
 std::string CaseName(const testing::TestParamInfo<TKillCase>& AInfo)
@@ -457,12 +503,16 @@ std::string CaseName(const testing::TestParamInfo<TKillCase>& AInfo)
     const TKillCase& c = AInfo.param;
     std::string name = c.Operation.Name;
     std::replace(name.begin(), name.end(), '-', '_');
-    return name + (c.Operation.Shared ? "_shared" : "_local") + (c.NoHardLinks ? "_without_hard_links" : "");
+    return name + (c.Operation.Shared ? "_shared" : "_local") + (c.NoHardLinks ? "_without_hard_links" : "") +
+           (c.Mode >= 0 ? "_at_" + QString::number(c.Mode, 8).rightJustified(4, QLatin1Char('0')).toStdString()
+                        : std::string());
 }
 
 void PrintTo(const TKillCase& ACase, std::ostream* AOut)
 {
     *AOut << Describe(ACase.Operation).toStdString() << (ACase.NoHardLinks ? " without hard links" : "");
+    if (ACase.Mode >= 0)
+        *AOut << " at " << QString::number(ACase.Mode, 8).rightJustified(4, QLatin1Char('0')).toStdString();
 }
 
 class XoDBFileKillStepTest : public XoDBFileKillTest, public testing::WithParamInterface<TKillCase> {};
@@ -474,12 +524,13 @@ class XoDBFileKillStepTest : public XoDBFileKillTest, public testing::WithParamI
 // of the operation) and three more spread over the steps by a fixed seed.
 // After each run the file at its name opens with its rows, nothing is
 // readable by others or clear beside an encrypted file (nor the file itself
-// after an open whose password was not given), and dead work goes on the
-// next open.
+// after an open whose password was not given, nor in clear at its name when
+// its protected form is at 0644), and dead work goes on the next open.
 TEST_P(XoDBFileKillStepTest, AProgramKilledAtAnyStepOfAFileOperationLeavesTheFileWhole)
 {
     const TOperation& operation = GetParam().Operation;
     const bool noHardLinks = GetParam().NoHardLinks;
+    FStoredMode = GetParam().Mode;
     if (operation.Shared) {
         ASSERT_NO_FATAL_FAILURE(StartServer());
     }
@@ -536,7 +587,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TKillCase{{"restore", false, true}, true}, TKillCase{{"restore-named", false, true}, false},
                     TKillCase{{"restore-named", false, true}, true}, TKillCase{{"saveas", false, true}, false},
                     TKillCase{{"encrypt", false, false}, false}, TKillCase{{"decrypt", false, false}, false},
-                    TKillCase{{"cancel-login", false, false}, false}, TKillCase{{"backup", false, true}, false},
+                    TKillCase{{"cancel-login", false, false}, false}, TKillCase{{"new", false, false}, false},
+                    TKillCase{{"encrypt", false, false}, false, 0644}, TKillCase{{"decrypt", false, false}, false, 0644},
+                    TKillCase{{"cancel-login", false, false}, false, 0644}, TKillCase{{"backup", false, true}, false},
                     TKillCase{{"upgrade", false, false}, false}, TKillCase{{"compact", true, false}, false},
                     TKillCase{{"restore", true, true}, false}, TKillCase{{"saveas", true, true}, false},
                     TKillCase{{"backup", true, true}, false}),
@@ -557,6 +610,11 @@ TEST_F(XoDBFileKillTest, DISABLED_Campaign)
                              : QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
     std::printf("seed %u\n", seed);
+    // KILL_CAMPAIGN_MODE (octal, e.g. 644): the mode of the protected files.
+    if (qEnvironmentVariableIsSet("KILL_CAMPAIGN_MODE")) {
+        FStoredMode = qEnvironmentVariable("KILL_CAMPAIGN_MODE").toInt(nullptr, 8);
+        std::printf("protected files at mode %04o\n", unsigned(FStoredMode));
+    }
     TSmallDisk disk(FilePath(QStringLiteral("disk")), 48 * 1024 * 1024);
     if (!disk.Mounted())
         std::printf("no small disk: %s\n", qUtf8Printable(disk.Error()));

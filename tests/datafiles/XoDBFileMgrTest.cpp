@@ -470,6 +470,97 @@ TEST_F(XoDBFileMgrTest, ACancelledOrFailedLoginLeavesAProtectedFileAsItWas)
     }
 }
 
+// A protected file whose decrypted copy fails its check for another reason
+// than a wrong password (a file of a newer version of the program, one whose
+// creation did not finish) stays as it was on the disk, byte for byte, with
+// nothing beside it: the copy takes the file's name only after a login on it
+// succeeded. The user is told the reason, as for the file in clear, and is
+// not asked for a password the file could not use.
+TEST_F(XoDBFileMgrTest, AProtectedFileThatCannotOpenStaysAsItWasAndTheReasonIsTold)
+{
+    const QString right = QStringLiteral("right");
+    const struct {
+        const char* Name;
+        QString Change;
+    } files[] = {
+        {"made by a newer version", QStringLiteral("UPDATE T_Common SET C_MajorVer = C_MajorVer + 1")},
+        {"whose creation did not finish", QStringLiteral("UPDATE T_Common SET C_CreateOK = 0")},
+    };
+    int run = 0;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.Name);
+        const QString folder = FilePath(QStringLiteral("run-%1").arg(++run));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = MakeFileWithRows(QStringLiteral("run-%1/Notes.cvqw").arg(run), right, 3);
+        DBFile().Open(path, right);
+        Exec({file.Change});
+        FPrompts->EncryptAnswer = false;
+        DBFile().Close({}, true, false);
+        FPrompts->EncryptAnswer = true;
+        ASSERT_EQ(StoredFileKind(path), QStringLiteral("encrypted"));
+        const QByteArray stored = ReadBytes(path);
+
+        Dialogs().Messages.clear();
+        FLogins.clear();
+        AnswerPasswords({right});
+        EXPECT_FALSE(Mgr().Open(path));
+        EXPECT_FALSE(DBFile().Active());
+        EXPECT_TRUE(ReadBytes(path) == stored) << "the file was left " << StoredFileKind(path).toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("Notes.cvqw")});
+        EXPECT_EQ(FLogins, QStringList());
+        EXPECT_EQ(Dialogs().Messages,
+                  QStringList{Format(TXoRSStore::Sole()->InvalidFileFormatFmt(), path, TAppInfo::ProductName())});
+    }
+}
+
+// The clear form of a protected file is its owner's alone (0600) whatever the
+// mode of its encrypted form (0644 or 0640: every file made before files were
+// made private, or copied in under a common umask): the decrypted copy from
+// its first byte, while its password is asked, and the file at its name while
+// it is open. Closed, the file takes its encrypted form again with the mode
+// that form had.
+TEST_F(XoDBFileMgrTest, TheClearFormOfAProtectedFileIsItsOwnersAloneAndTheEncryptedFormKeepsItsMode)
+{
+    const QString right = QStringLiteral("right");
+    const auto modeOf = [](const QString& APath) {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    int run = 0;
+    for (const int mode : {0644, 0640}) {
+        SCOPED_TRACE(QString::number(mode, 8).toStdString());
+        const QString folder = FilePath(QStringLiteral("run-%1").arg(++run));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = MakeEncryptedFileWithRows(QStringLiteral("run-%1/Notes.cvqw").arg(run), right, 3);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        // The decrypted copy as the prompt finds it: each file below the folder but the file itself.
+        QStringList copies;
+        Dialogs().OnLogin = [&](const QString&, QString& APassword, const QString&, const TXoCheckPasswordFunc& ACheck,
+                                bool) {
+            QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString entry = it.next();
+                if (entry != path && QFileInfo(entry).fileName() == QLatin1String("Notes.cvqw"))
+                    copies << QStringLiteral("%1 %2").arg(StoredFileKind(entry)).arg(modeOf(entry), 0, 8);
+            }
+            APassword = right;
+            return !ACheck || ACheck(APassword);
+        };
+        ASSERT_TRUE(Mgr().Open(path)) << Dialogs().Messages.join('|').toStdString();
+        EXPECT_EQ(copies, QStringList{QStringLiteral("firebird 600")});
+        EXPECT_EQ(StoredFileKind(path), QStringLiteral("firebird"));
+        EXPECT_EQ(modeOf(path), 0600);
+        EXPECT_EQ(Rows(), 3);
+
+        DBFile().Close({}, true, false);
+        EXPECT_NE(StoredFileKind(path), QStringLiteral("firebird"));
+        EXPECT_EQ(modeOf(path), mode);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("Notes.cvqw")});
+    }
+}
+
 TEST_F(XoDBFileMgrTest, ARememberedPasswordIsUsedOnlyOnAHiddenStart)
 {
     const QString path = MakeFile(QStringLiteral("Notes.cvqw"), QStringLiteral("right"));
@@ -1544,9 +1635,9 @@ TEST_F(XoDBFileMgrTest, ABackupReopensTheFileOrTellsWhyItCannot)
     // is full by then).
     class TBrokenEncryption : public IXoDBFileEncryption {
     public:
-        void Encrypt(const QString& AFilePathName, const QString& APassword, bool) override
+        void Encrypt(const QString& AFilePathName, const QString& APassword, bool, int AMode) override
         {
-            TXoDBFileEncryption3::Encrypt(AFilePathName, APassword, false);
+            TXoDBFileEncryption3::Encrypt(AFilePathName, APassword, false, AMode);
             QFile file(AFilePathName);
             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
             file.seek(40);

@@ -7,19 +7,51 @@
 #include "XoDBFileReplacement.h"
 #include "XoFirebirdDBFile.h"
 #include "qvFIBConnection.h"
+#include "qvFileUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 class XoDBFileNewTest : public TXoDBFileTest {};
+
+// The current format, telling when the engine has made a new file's database.
+class TWatchedNewFile : public TXo5FirebirdDBFile {
+public:
+    std::function<void(const QString& AFilePathName)> OnCreated;
+
+protected:
+    void CreateDBFile(const QString& AFilePathName, const QString& APassword) override
+    {
+        TXo5FirebirdDBFile::CreateDBFile(AFilePathName, APassword);
+        if (OnCreated)
+            OnCreated(AFilePathName);
+    }
+};
+
+// Whether others than its owner may read a file: by its own mode and those of
+// the folders between it and ARoot.
+bool OthersMayRead(const QString& APath, const QString& ARoot)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(APath).constData(), &st) != 0 || (st.st_mode & 077) == 0)
+        return false;
+    for (QString folder = QFileInfo(APath).absolutePath(); folder.size() > ARoot.size();
+         folder = QFileInfo(folder).absolutePath())
+        if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && (st.st_mode & 077) == 0)
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -183,6 +215,71 @@ TEST_F(XoDBFileNewTest, ACreationSweepsTheLeftoversOfEarlierOnes)
                                "New[3].cvqwtmp", "New[x].cvqwtmp", "Other[1].cvqwtmp"}));
         QFile::remove(TAppInfo::TemplateFile());
     }
+}
+
+// Every file New makes is its owner's alone from its first byte, whatever the
+// mode the engine (0660) or the template gives it and whatever the umask: it
+// is made in a folder beside its target that only its owner may enter, and
+// takes its name, or replaces the file at its name, only once it is its
+// owner's alone. By the script and from the template, at a free name and
+// over an existing file; nothing stays beside the new file.
+TEST_F(XoDBFileNewTest, ANewFileIsItsOwnersAloneFromItsFirstByte)
+{
+    const mode_t umask = ::umask(022);
+    for (const bool fromTemplate : {false, true}) {
+        for (const bool replacing : {false, true}) {
+            SCOPED_TRACE(std::string(fromTemplate ? "from the template" : "by the script") +
+                         (replacing ? ", over a file" : ", at a free name"));
+            TTestDir dir;
+            if (fromTemplate)
+                TXo5FirebirdDBFile::ClassType()->Create()->MakeTemplateFile(TAppInfo::TemplateFile());
+            const QString target = dir.FilePath(QStringLiteral("New.cvqw"));
+            if (replacing)
+                dir.WriteFile(QStringLiteral("New.cvqw"), "the user's old file");
+            QStringList seen;
+            // What others could read of the file being made, at each step one can watch.
+            auto look = [&](const QString& AWhen, const QString& APath) {
+                return AWhen + (OthersMayRead(APath, dir.Path()) ? QStringLiteral(": readable by others")
+                                                                 : QStringLiteral(": private"));
+            };
+            TWatchedNewFile maker;
+            maker.OnCreated = [&](const QString& APath) { seen << look(QStringLiteral("made by the engine"), APath); };
+            // A rename that gives the target's name to the file being made.
+            auto renamed = [&](const char* AOld, const char* ANew, const std::function<int()>& ARename) {
+                const bool toTarget = QFile::decodeName(ANew) == target;
+                const QString before = look(QStringLiteral("taking its name"), QFile::decodeName(AOld));
+                const int result = ARename();
+                if (toTarget && result == 0)
+                    seen << before;
+                return result;
+            };
+            TFileUtils::TFileSystemCalls calls;
+            calls.Rename = [&](const char* AOld, const char* ANew) {
+                return renamed(AOld, ANew, [&] { return ::rename(AOld, ANew); });
+            };
+            calls.RenameNoReplace = [&](const char* AOld, const char* ANew) {
+                return renamed(AOld, ANew,
+                               [&] { return ::renameat2(AT_FDCWD, AOld, AT_FDCWD, ANew, RENAME_NOREPLACE); });
+            };
+            const TFileUtils::TFileSystemCalls previous = TFileUtils::SetFileSystemCalls(calls);
+            maker.New(target, QStringLiteral("pw"));
+            maker.TempClose();
+            TFileUtils::SetFileSystemCalls(previous);
+
+            QStringList expected;
+            if (!fromTemplate)
+                expected << QStringLiteral("made by the engine: private");
+            expected << QStringLiteral("taking its name: private");
+            EXPECT_EQ(seen, expected);
+            EXPECT_EQ(QDir(dir.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                      QStringList{QStringLiteral("New.cvqw")});
+            struct stat st = {};
+            ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+            QFile::remove(TAppInfo::TemplateFile());
+        }
+    }
+    ::umask(umask);
 }
 
 TEST_F(XoDBFileNewTest, AFormat3FileGetsItsOwnFirstRows)

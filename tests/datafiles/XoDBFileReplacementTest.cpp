@@ -2,6 +2,7 @@
 // the next open of the file does with each: the sweep, and the put-back that
 // only an open by the file's name does.
 
+#include "HandledErrors.h"
 #include "TestSupport.h"
 #include "XoDBFileReplacement.h"
 #include "qvFileUtils.h"
@@ -18,6 +19,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/time.h>
@@ -57,6 +59,55 @@ protected:
         const time_t old = ::time(nullptr) - 2 * TXoDBFileReplacement::KCreationLeftoverAgeSecs;
         const timeval times[2] = {{old, 0}, {old, 0}};
         ASSERT_EQ(::utimes(QFile::encodeName(APath).constData(), times), 0);
+    }
+    // The old file at the name, replaced by a new one.
+    std::unique_ptr<TXoDBFileReplacement> ReplaceOld(bool AKeepOld) const
+    {
+        FDir.WriteFile(QStringLiteral("Notes.cvqw"), "old");
+        auto replacement = std::make_unique<TXoDBFileReplacement>(File(), AKeepOld);
+        QFile copy(replacement->CopyName());
+        EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write("new");
+        copy.close();
+        QString error;
+        EXPECT_TRUE(replacement->SetAside(error)) << error.toStdString();
+        EXPECT_TRUE(replacement->Replace(error)) << error.toStdString();
+        return replacement;
+    }
+    // The ways the old file at a replaced name is kept beside it: each
+    // answers where the old file is said to be kept. ARefuseTarget is set
+    // while a put-back to the file's own name is to be refused.
+    struct TKeepCase {
+        const char* Name;
+        std::function<QString()> Keep;
+    };
+    std::vector<TKeepCase> KeepCases(bool& ARefuseTarget) const
+    {
+        return {
+            {"the replacement opened",
+             [this] {
+                 std::unique_ptr<TXoDBFileReplacement> replacement = ReplaceOld(true);
+                 EXPECT_TRUE(replacement->Finish());
+                 return replacement->KeptBeside();
+             }},
+            {"its put-back refused",
+             [this, &ARefuseTarget] {
+                 std::unique_ptr<TXoDBFileReplacement> replacement = ReplaceOld(false);
+                 ARefuseTarget = true;
+                 EXPECT_FALSE(replacement->PutBack());
+                 ARefuseTarget = false;
+                 return replacement->KeptAt();
+             }},
+            {"kept by the next open",
+             [this] {
+                 FDir.WriteFile(QStringLiteral("Notes.cvqw"), "new");
+                 DeadFolder(1);
+                 FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/previous.cvqw"), "old");
+                 FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/keep-previous"), QByteArray());
+                 TXoDBFileReplacement::SweepLeftovers(File());
+                 return Path(QStringLiteral("Notes[2].cvqw"));
+             }},
+        };
     }
 
     TTestDir FDir;
@@ -233,48 +284,7 @@ TEST_F(XoDBFileReplacementTest, AKeptFileNeverReplacesAFileThatAppearedAtItsName
         appear(ANew);
         return ::renameat2(AT_FDCWD, AOld, AT_FDCWD, ANew, RENAME_NOREPLACE);
     };
-    // The old file at the name, replaced by a new one.
-    auto replace = [this](bool AKeepOld) {
-        FDir.WriteFile(QStringLiteral("Notes.cvqw"), "old");
-        auto replacement = std::make_unique<TXoDBFileReplacement>(File(), AKeepOld);
-        QFile copy(replacement->CopyName());
-        EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
-        copy.write("new");
-        copy.close();
-        QString error;
-        EXPECT_TRUE(replacement->SetAside(error)) << error.toStdString();
-        EXPECT_TRUE(replacement->Replace(error)) << error.toStdString();
-        return replacement;
-    };
-    const struct {
-        const char* Name;
-        std::function<QString()> Keep; // answers where the old file is said to be kept
-    } cases[] = {
-        {"the replacement opened",
-         [&] {
-             std::unique_ptr<TXoDBFileReplacement> replacement = replace(true);
-             EXPECT_TRUE(replacement->Finish());
-             return replacement->KeptBeside();
-         }},
-        {"its put-back refused",
-         [&] {
-             std::unique_ptr<TXoDBFileReplacement> replacement = replace(false);
-             refuseTarget = true;
-             EXPECT_FALSE(replacement->PutBack());
-             refuseTarget = false;
-             return replacement->KeptAt();
-         }},
-        {"kept by the next open",
-         [&] {
-             FDir.WriteFile(QStringLiteral("Notes.cvqw"), "new");
-             DeadFolder(1);
-             FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/previous.cvqw"), "old");
-             FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/keep-previous"), QByteArray());
-             TXoDBFileReplacement::SweepLeftovers(File());
-             return Path(QStringLiteral("Notes[2].cvqw"));
-         }},
-    };
-    for (const auto& c : cases) {
+    for (const TKeepCase& c : KeepCases(refuseTarget)) {
         SCOPED_TRACE(c.Name);
         QDir(FDir.Path()).removeRecursively();
         QDir().mkpath(FDir.Path());
@@ -285,6 +295,62 @@ TEST_F(XoDBFileReplacementTest, AKeptFileNeverReplacesAFileThatAppearedAtItsName
         EXPECT_TRUE(appeared);
         EXPECT_EQ(Entries(), QStringList({"Notes.cvqw=new", "Notes[1].cvqw=appeared", "Notes[2].cvqw=old"}));
         EXPECT_EQ(QFileInfo(kept).fileName(), QStringLiteral("Notes[2].cvqw"));
+    }
+}
+
+// Where the file system has neither the rename that never replaces (the flag
+// is refused with EINVAL) nor hard links (link() is refused with EPERM), as
+// some network and FUSE mounts do, the file that was at a replaced name still
+// takes a name of its own beside it, and a name that became taken in the
+// meantime is passed over: when the replacement that kept it opened, when its
+// put-back was refused, and when the next open keeps the file a replacement
+// cut short left. Nothing stays in a work folder, and nothing is reported at
+// that open or a later one.
+TEST_F(XoDBFileReplacementTest, AKeptFileTakesANameBesideItsTargetWithoutHardLinksOrTheNoReplaceRename)
+{
+    bool refuseTarget = false;
+    int renames = 0;
+    TFileUtils::TFileSystemCalls calls;
+    calls.RenameNoReplace = [](const char*, const char*) {
+        errno = EINVAL;
+        return -1;
+    };
+    calls.Link = [](const char*, const char*) {
+        errno = EPERM;
+        return -1;
+    };
+    calls.Rename = [&](const char* AOld, const char* ANew) {
+        if (refuseTarget && QFile::decodeName(ANew) == File()) {
+            errno = EBUSY;
+            return -1;
+        }
+        ++renames;
+        return ::rename(AOld, ANew);
+    };
+    for (const TKeepCase& c : KeepCases(refuseTarget)) {
+        SCOPED_TRACE(c.Name);
+        QDir(FDir.Path()).removeRecursively();
+        QDir().mkpath(FDir.Path());
+        // A name beside the file that is taken already.
+        FDir.WriteFile(QStringLiteral("Notes[1].cvqw"), "another");
+        const TFileUtils::TFileSystemCalls previous = TFileUtils::SetFileSystemCalls(calls);
+        renames = 0;
+        QString kept;
+        {
+            const THandledErrors errors;
+            kept = c.Keep();
+            // (a put-back refused is reported, as everywhere)
+            EXPECT_EQ(errors.List.filter(QStringLiteral("keeping beside")), QStringList());
+        }
+        EXPECT_GT(renames, 0);
+        // The next opens of the file find nothing to do and report nothing.
+        const THandledErrors errors;
+        TXoDBFileReplacement::SweepLeftovers(File());
+        TXoDBFileReplacement::SweepLeftovers(File());
+        TFileUtils::SetFileSystemCalls(previous);
+        EXPECT_EQ(Entries(), QStringList({"Notes.cvqw=new", "Notes[1].cvqw=another", "Notes[2].cvqw=old"}));
+        EXPECT_EQ(QFileInfo(kept).fileName(), QStringLiteral("Notes[2].cvqw"));
+        EXPECT_EQ(errors.List, QStringList());
     }
 }
 

@@ -434,6 +434,11 @@ public:
         QString name = AForm.objectName();
         if (name.isEmpty())
             name = QString::fromLatin1(AForm.metaObject()->className());
+        if (qEnvironmentVariable("PIM_E2E_LEAVE_OPEN").split(QLatin1Char(','), Qt::SkipEmptyParts).contains(name)) {
+            // Shown as to a person, who does not answer.
+            FRun.Log(QStringLiteral("Shown ") + name);
+            return false;
+        }
         AForm.show();
         QCoreApplication::processEvents();
         FRun.Capture(&AForm, name);

@@ -8,16 +8,21 @@
 //   PIM_E2E_STEPS=<a,b,...>   the named steps to run, in order (default
 //                             "MainWindow"); "none" runs no step and leaves
 //                             the program running (single-instance tests)
+//   PIM_E2E_LEAVE_OPEN=<a,..> the modal forms of these names are shown as to
+//                             a person and left unanswered (tests that end
+//                             the program at a prompt); "Shown <name>" is
+//                             logged as each is about to be shown
 //
 // Once the main window shows its first page, the steps run one after the
 // other; then the main window closes through its normal path. Every window a
 // step captures is saved as "<name>.png" (a grab of the window) and
 // "<name>.txt" (DumpWidgetTree). Every modal dialog or message box that
 // appears during the run is captured and answered (Cancel, else No, else its
-// default button), so a run never waits for a person. "events.log" lists what
-// happened, one line each: "FirstPageShown", "Step <name>", "Capture <name>",
-// "Dialog <name>", "MessageBox <text>", "BroughtToFront", "ShutDown",
-// "Failed <step>: <error>". "qt-warnings.log" lists every warning, critical
+// default button), so a run never waits for a person (but at the forms of
+// PIM_E2E_LEAVE_OPEN). "events.log" lists what happened, one line each:
+// "FirstPageShown", "Step <name>", "Capture <name>", "Dialog <name>", "Shown
+// <name>", "MessageBox <text>", "BroughtToFront", "ShutDown", "Failed <step>:
+// <error>". "qt-warnings.log" lists every warning, critical
 // and fatal message Qt gives during the run (RecordQtWarnings), one a line.
 //
 // A window joins the run with a step: RegisterStep("OptionsDialog", ...)

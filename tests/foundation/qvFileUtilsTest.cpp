@@ -220,15 +220,31 @@ TEST(TFileUtils, SafeCopyFileKeepsTheOldFileWhenTheCopyFails)
 
 // A rename that never replaces: a free name is taken, a taken one is refused
 // with EEXIST and both files stay; alike where the file system cannot rename
-// so (it answers EINVAL, as NFS does) and a hard link takes the name.
+// so (it answers EINVAL, as NFS does) and a hard link takes the name, and
+// where it has no hard links either (some network and FUSE mounts refuse
+// link() with EPERM) and a rename takes the name once it was found free.
 TEST(TFileUtils, ARenameWithoutReplacingTakesOnlyAFreeName)
 {
-    for (const bool canRenameSo : {true, false}) {
-        SCOPED_TRACE(canRenameSo ? "renamed without replacing" : "linked");
+    const struct {
+        const char* Name;
+        bool CanRenameSo;
+        bool HardLinks;
+    } systems[] = {
+        {"renamed without replacing", true, true},
+        {"linked", false, true},
+        {"renamed once the name was free", false, false},
+    };
+    for (const auto& system : systems) {
+        SCOPED_TRACE(system.Name);
         TFileUtils::TFileSystemCalls calls;
-        if (!canRenameSo)
+        if (!system.CanRenameSo)
             calls.RenameNoReplace = [](const char*, const char*) {
                 errno = EINVAL;
+                return -1;
+            };
+        if (!system.HardLinks)
+            calls.Link = [](const char*, const char*) {
+                errno = EPERM;
                 return -1;
             };
         const TFileUtils::TFileSystemCalls previous = TFileUtils::SetFileSystemCalls(calls);
@@ -246,6 +262,31 @@ TEST(TFileUtils, ARenameWithoutReplacingTakesOnlyAFreeName)
         EXPECT_EQ(FileNames(dir.Path()), QStringList({"free.dat", "taken.dat"}));
         TFileUtils::SetFileSystemCalls(previous);
     }
+}
+
+// What private work names while it runs (a folder, a file) is removed by
+// RemoveAll, the program's last act when it must end from inside the work;
+// what is no longer named, because its work ended, is left alone.
+TEST(TFileUtils, RemoveAllRemovesThePrivateWorkNamedAtThatMoment)
+{
+    TTestDir dir;
+    QDir().mkpath(dir.FilePath("work/inner"));
+    dir.WriteFile("work/inner/copy.dat", "clear");
+    const QString file = dir.WriteFile("copy.dat", "clear");
+    const QString ended = dir.WriteFile("ended.dat", "kept");
+    {
+        const TPrivateWorkPath endedWork(ended);
+    }
+    const TPrivateWorkPath folderWork(dir.FilePath("work"));
+    const TPrivateWorkPath fileWork(file);
+    const TPrivateWorkPath again(file);
+    EXPECT_EQ(TPrivateWorkPath::RemoveAll(), 2);
+    EXPECT_EQ(FileNames(dir.Path()), QStringList({"ended.dat"}));
+    EXPECT_FALSE(QFileInfo::exists(dir.FilePath("work")));
+    // Nothing is named any more.
+    dir.WriteFile("copy.dat", "made again");
+    EXPECT_EQ(TPrivateWorkPath::RemoveAll(), 0);
+    EXPECT_EQ(FileNames(dir.Path()), QStringList({"copy.dat", "ended.dat"}));
 }
 
 TEST(TFileUtils, ReadAndWriteTestsNeitherCreateNorAcceptBusyFiles)

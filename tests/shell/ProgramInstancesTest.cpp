@@ -13,6 +13,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -164,6 +165,50 @@ protected:
             return TEncryptedXoDBFileVersion::exofvUnknown;
         bool requireRepair = false;
         return TToBeOpenedXoDBFile::Detect(stream, requireRepair);
+    }
+
+    // A password-protected data file in a folder of its own ("files").
+    QString MakeProtectedFile()
+    {
+        QDir().mkpath(FRoot.FilePath(QStringLiteral("files")));
+        const QString file = MakeDataFile(QStringLiteral("files/Protected.cvqw"),
+                                          {QStringLiteral("--password"), QStringLiteral("s3cret")});
+        EXPECT_EQ(FormOf(file), TEncryptedXoDBFileVersion::exofv3);
+        return file;
+    }
+    // Everything in the protected file's folder, below it too.
+    QStringList FilesOfProtectedFile() const
+    {
+        QStringList entries;
+        const QString folder = FRoot.FilePath(QStringLiteral("files"));
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries << QDir(folder).relativeFilePath(it.next());
+        entries.sort();
+        return entries;
+    }
+    // Starts the program on the file and waits until its password prompt is
+    // up, left to a person who does not answer.
+    QProcess* StartAtPasswordPrompt(const QString& AName, const QString& AFile)
+    {
+        FEnvironment.insert(QStringLiteral("PIM_E2E_LEAVE_OPEN"), QStringLiteral("LoginForm"));
+        QProcess* run = Start(AName, {AFile}, QProcess::SeparateChannels);
+        FEnvironment.remove(QStringLiteral("PIM_E2E_LEAVE_OPEN"));
+        EXPECT_TRUE(WaitForEvent(AName, QStringLiteral("Shown LoginForm"), run))
+            << Events(AName).join(QLatin1Char('|')).toStdString();
+        return run;
+    }
+    // The next open of the file, on the offscreen platform: its password
+    // prompt is cancelled, and so is the start form; the program ends.
+    void OpenAgainAndCancel(const QString& AFile)
+    {
+        FEnvironment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        FEnvironment.remove(QStringLiteral("DISPLAY"));
+        QProcess* again = Start(QStringLiteral("again"), {AFile});
+        ExpectEndedWithZero(again);
+        EXPECT_TRUE(Events(QStringLiteral("again")).contains(QStringLiteral("Dialog LoginForm")))
+            << Events(QStringLiteral("again")).join(QLatin1Char('|')).toStdString();
     }
 
     static void ExpectEndedWithZero(QProcess* AProcess, int AMilliseconds = StartTimeoutMs)
@@ -344,4 +389,81 @@ TEST_F(ProgramInstancesTest, TheDisplayGoingAwayClosesTheDataFileInOrderAndEndsW
     EXPECT_EQ(events.count(QStringLiteral("ShutDown")), 1) << events.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(events.filter(QStringLiteral("MessageBox")), QStringList())
         << events.join(QLatin1Char('|')).toStdString();
+}
+
+// The program ends while the password prompt of the protected file it opens at
+// start waits for an answer, for each reason it can see: the end of the
+// session (SIGTERM, what a logout sends), and the display going away (the
+// platform then ends the process from inside the prompt, unwinding nothing).
+// It cancels the open and ends in order, without a crash; the file stays as
+// it was, byte for byte, and no decrypted copy of it stays beside it, then or
+// once the next open of the file ran.
+TEST_F(ProgramInstancesTest, SigTermAtThePasswordPromptEndsInOrderAndLeavesNoClearCopy)
+{
+    const QString file = MakeProtectedFile();
+    const QByteArray stored = ReadWholeFile(file);
+    QProcess* run = StartAtPasswordPrompt(QStringLiteral("prompt"), file);
+    run->terminate();
+    ASSERT_TRUE(run->waitForFinished(StartTimeoutMs));
+    const std::string errors = QString::fromLocal8Bit(run->readAllStandardError()).toStdString();
+    EXPECT_EQ(run->exitStatus(), QProcess::NormalExit) << errors;
+    EXPECT_EQ(run->exitCode(), 0) << errors;
+    const QStringList events = Events(QStringLiteral("prompt"));
+    EXPECT_EQ(events.count(QStringLiteral("ShutDown")), 1) << events.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(events.contains(QStringLiteral("FirstPageShown")));
+    EXPECT_EQ(FilesOfProtectedFile(), QStringList{QStringLiteral("Protected.cvqw")});
+    EXPECT_TRUE(ReadWholeFile(file) == stored) << "the file was changed";
+
+    OpenAgainAndCancel(file);
+    EXPECT_EQ(FilesOfProtectedFile(), QStringList{QStringLiteral("Protected.cvqw")});
+    EXPECT_TRUE(ReadWholeFile(file) == stored) << "the file was changed";
+}
+
+TEST_F(ProgramInstancesTest, TheDisplayGoingAwayAtThePasswordPromptLeavesNoClearCopy)
+{
+    const QString file = MakeProtectedFile();
+    const QByteArray stored = ReadWholeFile(file);
+    ASSERT_NO_FATAL_FAILURE(StartXServer());
+    QProcess* run = StartAtPasswordPrompt(QStringLiteral("prompt"), file);
+    FXServer->terminate();
+    ASSERT_TRUE(FXServer->waitForFinished(StartTimeoutMs));
+    ASSERT_TRUE(run->waitForFinished(StartTimeoutMs));
+    const std::string errors = QString::fromLocal8Bit(run->readAllStandardError()).toStdString();
+    EXPECT_EQ(run->exitStatus(), QProcess::NormalExit) << errors;
+    EXPECT_EQ(run->exitCode(), 1) << "the platform's own exit code for a lost display\n" << errors;
+    EXPECT_EQ(errors.find("pure virtual method called"), std::string::npos) << errors;
+    EXPECT_EQ(FilesOfProtectedFile(), QStringList{QStringLiteral("Protected.cvqw")});
+    EXPECT_TRUE(ReadWholeFile(file) == stored) << "the file was changed";
+
+    OpenAgainAndCancel(file);
+    EXPECT_EQ(FilesOfProtectedFile(), QStringList{QStringLiteral("Protected.cvqw")});
+    EXPECT_TRUE(ReadWholeFile(file) == stored) << "the file was changed";
+}
+
+// A program killed (SIGKILL) at the prompt can do nothing: what it left is
+// private, and the next open of the file removes it, even one whose prompt is
+// cancelled.
+TEST_F(ProgramInstancesTest, AProgramKilledAtThePasswordPromptLeavesNoClearCopyOnceTheFileIsOpenedAgain)
+{
+    const QString file = MakeProtectedFile();
+    const QByteArray stored = ReadWholeFile(file);
+    QProcess* run = StartAtPasswordPrompt(QStringLiteral("prompt"), file);
+    run->kill();
+    ASSERT_TRUE(run->waitForFinished(StartTimeoutMs));
+    EXPECT_TRUE(ReadWholeFile(file) == stored) << "the file was changed";
+    for (const QString& left : FilesOfProtectedFile()) {
+        if (left == QLatin1String("Protected.cvqw"))
+            continue;
+        // Only its owner may enter the folder it lies in, or the folder itself.
+        const QFileInfo info(FRoot.FilePath(QStringLiteral("files/") + left));
+        const QString folder = info.isDir() ? info.filePath() : info.path();
+        EXPECT_EQ(QFile::permissions(folder) & (QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                QFileDevice::ReadOther | QFileDevice::ExeOther),
+                  QFileDevice::Permissions())
+            << left.toStdString();
+    }
+
+    OpenAgainAndCancel(file);
+    EXPECT_EQ(FilesOfProtectedFile(), QStringList{QStringLiteral("Protected.cvqw")});
+    EXPECT_TRUE(ReadWholeFile(file) == stored) << "the file was changed";
 }

@@ -4,8 +4,8 @@
 //
 //     FileWorkUntilKilled <operation> <data file> [<second file>] [options]
 //
-// Operations (the file is opened first, but for decrypt and upgrade, whose
-// work is the opening):
+// Operations (the file is opened first, but for decrypt, cancel-login and
+// upgrade, whose work is the opening, and new):
 //     compact              compacts the open file
 //     restore <backup>     restores the backup over the open file
 //     restore-named <backup>
@@ -19,6 +19,7 @@
 //     backup <backup>      backs the open file up
 //     upgrade              opens a file of the previous format (which is upgraded
 //                          into a new file of the current one beside it)
+//     new                  makes a new data file (with the password) at the name
 // Options:
 //     --password <text>          the file's password
 //     --server <host/port>       opens the file through this server as SYSDBA
@@ -127,7 +128,7 @@ int Usage(const char* AProgram)
 {
     std::fprintf(
         stderr,
-        "usage: %s compact|restore|restore-named|saveas|encrypt|decrypt|cancel-login|backup|upgrade <data file> "
+        "usage: %s compact|restore|restore-named|saveas|encrypt|decrypt|cancel-login|backup|upgrade|new <data file> "
         "[<second file>] "
         "[--password P] [--server S --admin-password P] [--kill-at STEP] [--no-hard-links]\n",
         AProgram);
@@ -163,7 +164,8 @@ int Run(const QCoreApplication& app, char** argv)
     static const QStringList withSecond = {QStringLiteral("restore"), QStringLiteral("restore-named"),
                                            QStringLiteral("saveas"), QStringLiteral("backup")};
     static const QStringList alone = {QStringLiteral("compact"), QStringLiteral("encrypt"), QStringLiteral("decrypt"),
-                                      QStringLiteral("cancel-login"), QStringLiteral("upgrade")};
+                                      QStringLiteral("cancel-login"), QStringLiteral("upgrade"),
+                                      QStringLiteral("new")};
     if (positional.size() < 2 || (withSecond.contains(positional.at(0)) ? positional.size() != 3
                                                                         : !alone.contains(positional.at(0)) ||
                                                                               positional.size() != 2))
@@ -249,7 +251,7 @@ int Run(const QCoreApplication& app, char** argv)
         return mgr.ConnectToServer(server, AFile, QStringLiteral("SYSDBA"), adminPassword);
     };
     const bool opensFirst = operation != QLatin1String("decrypt") && operation != QLatin1String("cancel-login") &&
-                            operation != QLatin1String("upgrade");
+                            operation != QLatin1String("upgrade") && operation != QLatin1String("new");
     if (opensFirst && !open(file)) {
         std::fprintf(stderr, "%s: cannot open %s: %s\n", argv[0], qUtf8Printable(file),
                      qUtf8Printable(fakes.Dialogs->Messages.join(QLatin1Char('|'))));
@@ -279,6 +281,10 @@ int Run(const QCoreApplication& app, char** argv)
             ok = mgr.Backup(second);
         else if (operation == QLatin1String("cancel-login"))
             ok = !open(file) && TXoDBFileEncryption3::IsEncryptedFile(file);
+        else if (operation == QLatin1String("new")) {
+            TXoDBFileBase::Sole()->New(file, password);
+            ok = true;
+        }
         else
             ok = open(file);
     } catch (...) {

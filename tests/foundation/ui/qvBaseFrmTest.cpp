@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -531,6 +532,58 @@ TEST(qvBaseForm, SigTermRunsTheClosePathBeforeEnding)
         QApplication::processEvents();
     EXPECT_TRUE(terminated);
     EXPECT_EQ(log, QStringList({"main"}));
+    TUIUtils::SetMainForm(nullptr);
+    TqvBaseForm::SetTerminateAction(nullptr);
+}
+
+// The end of the session (SIGTERM) reaches the program while a modal form
+// waits for an answer in the middle of some work that an event started (the
+// password prompt of a file being opened): the form is closed (the prompt
+// cancelled) and the work goes on to its end, cancelled, closing a form it
+// shows meanwhile too and running events itself (a busy box); only once it
+// has returned does the main window close and the program end, so nothing
+// the work still runs on goes under its feet.
+TEST(qvBaseForm, SigTermAtAModalFormEndsTheProgramOnlyOnceTheWorkThatShowedItReturned)
+{
+    QStringList log;
+    bool terminated = false;
+    TqvBaseForm::SetTerminateAction([&] {
+        log << QStringLiteral("terminated");
+        terminated = true;
+    });
+    TqvBaseForm::InstallEndSessionHandlers();
+    TqvScopedDialogAnswerer realForms(nullptr);
+    TClosingForm main(false, log, QStringLiteral("main"));
+    TUIUtils::SetMainForm(&main);
+    main.show();
+    QTimer::singleShot(0, &main, [&] {
+        TClosingForm prompt(false, log, QStringLiteral("prompt"));
+        QTimer::singleShot(0, &prompt, [] { ::raise(SIGTERM); });
+        EXPECT_EQ(prompt.exec(), QDialog::Rejected);
+        log << QStringLiteral("the work went on");
+        TClosingForm next(false, log, QStringLiteral("next"));
+        // (a program that ended already would leave it to nobody)
+        QTimer::singleShot(0, &next, [&] {
+            if (terminated)
+                next.reject();
+        });
+        EXPECT_EQ(next.exec(), QDialog::Rejected);
+        // Events the work runs itself, for as long as a timer takes to go
+        // off a few times.
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(25);
+        while (ticks < 4 && !terminated)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        log << QStringLiteral("the work returned");
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!terminated && waited.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(log, QStringList({"prompt", "the work went on", "next", "the work returned", "main", "terminated"}));
+    EXPECT_FALSE(main.isVisible());
     TUIUtils::SetMainForm(nullptr);
     TqvBaseForm::SetTerminateAction(nullptr);
 }
