@@ -35,9 +35,10 @@ TEST(qvRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // that is no file name, opening a program), two of the help (a help
     // file that is missing, one that cannot be read) and the update check's
     // window; three of the rich-text frame (a file link to confirm, a link
-    // that cannot be opened, a document that can only be edited as text).
-    EXPECT_EQ(TqvRSStore::Count(), 116);
-    EXPECT_EQ(FoldedKeys<TqvRSStore>().size(), 116);
+    // that cannot be opened, a document that can only be edited as text),
+    // and its font size box's refusal of a size out of range.
+    EXPECT_EQ(TqvRSStore::Count(), 117);
+    EXPECT_EQ(FoldedKeys<TqvRSStore>().size(), 117);
     TqvRSStore* store = TqvRSStore::Sole();
     EXPECT_EQ(store->MsgDlgYes(), QStringLiteral("&Yes"));
     EXPECT_EQ(store->MsgDlgYesToAll(), QStringLiteral("Yes to &All"));
