@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +96,56 @@ void OpenDeskFile(const TTestDir& ADir, TqvFIBConnection& AConn, TSyncDataFile& 
     AFile.InstanceGUID = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
 }
 
+// One figure of the desk's file, as COUNT(*) gives it.
+int CountOf(TqvFIBConnection& AConn, const QString& ASQL)
+{
+    int result = -1;
+    AConn.ExecuteBound(ASQL, {}, [&](const QVariantList& ARow) { result = ARow[0].toInt(); });
+    return result;
+}
+
+// The desk's pairing component: its welcome is the file's device identifier.
+std::unique_ptr<TqvPairDeviceManager> DeskManager(const TSyncDataFile& AFile)
+{
+    return std::make_unique<TqvPairDeviceManager>(
+        TPairDeviceIds::ProductGroupId(), TXoDBSynchronizer::GetDeviceIdentifierJSON(AFile), LoopbackPairConfig());
+}
+
+// The program agreed to the phone's request and runs as the participant;
+// Status and Done follow what the run tells the window.
+struct TParticipantRun
+{
+    TParticipantRun(TqvPairDeviceManager& AManager, TSyncDataFile& AFile, const QJsonObject& APhoneInfo,
+                    const QString& APhoneId)
+        : Channel(&AManager)
+    {
+        Synchronizer = std::make_unique<TXoDBSynchronizer>(
+            &Channel, AFile, TUpdateSyncProgressProc(),
+            [this](const QString& AStatus, bool ASyncDone) {
+                Status = AStatus;
+                Done = Done || ASyncDone;
+            },
+            true, Compact(APhoneInfo), TSynchronizeDirection::Bidirectional, APhoneId);
+        Synchronizer->Synchronize();
+    }
+
+    QString Status;
+    bool Done = false;
+    TPairDeviceSyncChannel Channel;
+    std::unique_ptr<TXoDBSynchronizer> Synchronizer;
+};
+
+// The run first, then the component and its threads, then the file.
+void EndDesk(std::unique_ptr<TXoDBSynchronizer>& ASynchronizer, std::unique_ptr<TqvPairDeviceManager>& AManager,
+             TqvFIBConnection& AConn)
+{
+    ASynchronizer.reset();
+    AManager->SetActive(false);
+    AManager.reset();
+    TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
+    AConn.Close();
+}
+
 // The phone announces itself, the program pairs with it, and the phone has
 // the program's welcome.
 void PairThroughAnnouncement(TqvPairDeviceManager& AManager, TPairEventRecorder& ARecorder, TPhone& APhone)
@@ -138,8 +190,7 @@ void SynchroniseWithThePhone(const QString& APhonePassword)
     conn.CommitTrans();
 
     // Pairing: the program's welcome is its device identifier.
-    auto manager = std::make_unique<TqvPairDeviceManager>(
-        TPairDeviceIds::ProductGroupId(), TXoDBSynchronizer::GetDeviceIdentifierJSON(file), LoopbackPairConfig());
+    auto manager = DeskManager(file);
     TPairEventRecorder recorder(*manager);
     TPhone phone;
     ASSERT_NO_FATAL_FAILURE(PairThroughAnnouncement(*manager, recorder, phone));
@@ -224,11 +275,7 @@ void SynchroniseWithThePhone(const QString& APhonePassword)
     EXPECT_FALSE(all.contains(QStringLiteral("\"Id\"")));
     EXPECT_EQ(all.contains(TPasswordDataSetConverter::EncodeText(KClearSecret, KPassword, true)), sameKey);
 
-    synchronizer.reset();
-    manager->SetActive(false);
-    manager.reset();
-    TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
-    conn.Close();
+    EndDesk(synchronizer, manager, conn);
     EXPECT_TRUE(guard.Violations().isEmpty()) << qPrintable(guard.Violations().join(QLatin1Char('\n')));
 }
 
@@ -257,16 +304,11 @@ TEST(PairPhoneSyncTest, ARunWhoseMessagesDoNotReachThePhoneFailsAndCommitsNothin
     conn.BeginTrans();
     conn.ExecuteBound(QStringLiteral("UPDATE T_Common SET C_GUID = ?"), {file.GUID});
     conn.CommitTrans();
-    const auto count = [&](const QString& ASQL) {
-        int result = -1;
-        conn.ExecuteBound(ASQL, {}, [&](const QVariantList& ARow) { result = ARow[0].toInt(); });
-        return result;
-    };
+    const auto count = [&](const QString& ASQL) { return CountOf(conn, ASQL); };
     const int contactsBefore = count(QStringLiteral("SELECT COUNT(*) FROM T_Contact"));
     const int syncInfoBefore = count(QStringLiteral("SELECT COUNT(*) FROM T_SyncInfo"));
 
-    auto manager = std::make_unique<TqvPairDeviceManager>(
-        TPairDeviceIds::ProductGroupId(), TXoDBSynchronizer::GetDeviceIdentifierJSON(file), LoopbackPairConfig());
+    auto manager = DeskManager(file);
     TPairEventRecorder recorder(*manager);
     TPhone phone;
     ASSERT_NO_FATAL_FAILURE(PairThroughAnnouncement(*manager, recorder, phone));
@@ -275,17 +317,10 @@ TEST(PairPhoneSyncTest, ARunWhoseMessagesDoNotReachThePhoneFailsAndCommitsNothin
     const QJsonObject phoneContacts = PhoneContacts(NewGUID(), QStringLiteral("From the phone"));
 
     // The program agreed to the phone's request and waits as the participant.
-    QString status;
-    bool done = false;
-    TPairDeviceSyncChannel channel(manager.get());
-    auto synchronizer = std::make_unique<TXoDBSynchronizer>(
-        &channel, file, TUpdateSyncProgressProc(),
-        [&](const QString& AStatus, bool ASyncDone) {
-            status = AStatus;
-            done = done || ASyncDone;
-        },
-        true, Compact(phoneInfo), TSynchronizeDirection::Bidirectional, phone.Id());
-    synchronizer->Synchronize();
+    TParticipantRun run(*manager, file, phoneInfo, phone.Id());
+    std::unique_ptr<TXoDBSynchronizer>& synchronizer = run.Synchronizer;
+    const QString& status = run.Status;
+    const bool& done = run.Done;
 
     // The phone's app sleeps; its connection to the program stays and runs
     // the phone's side without waiting for any answer.
@@ -308,11 +343,7 @@ TEST(PairPhoneSyncTest, ARunWhoseMessagesDoNotReachThePhoneFailsAndCommitsNothin
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_Contact")), contactsBefore);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM T_SyncInfo")), syncInfoBefore);
 
-    synchronizer.reset();
-    manager->SetActive(false);
-    manager.reset();
-    TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
-    conn.Close();
+    EndDesk(synchronizer, manager, conn);
     EXPECT_TRUE(guard.Violations().isEmpty()) << qPrintable(guard.Violations().join(QLatin1Char('\n')));
 }
 
@@ -347,15 +378,10 @@ TEST(PairPhoneSyncTest, APeerThatTakesThePhonesIdDuringARunGetsNothingAndTheRunC
                            TXoDBSyncChangeSets::KindTypeID(TSyncStep::Contact)});
     }
     conn.CommitTrans();
-    const auto count = [&](const QString& ASQL) {
-        int result = -1;
-        conn.ExecuteBound(ASQL, {}, [&](const QVariantList& ARow) { result = ARow[0].toInt(); });
-        return result;
-    };
+    const auto count = [&](const QString& ASQL) { return CountOf(conn, ASQL); };
     const int syncInfoBefore = count(QStringLiteral("SELECT COUNT(*) FROM T_SyncInfo"));
 
-    auto manager = std::make_unique<TqvPairDeviceManager>(
-        TPairDeviceIds::ProductGroupId(), TXoDBSynchronizer::GetDeviceIdentifierJSON(file), LoopbackPairConfig());
+    auto manager = DeskManager(file);
     TPairEventRecorder recorder(*manager);
     TPhone phone;
     // (the phone's own connection is up and heard once it has the welcome)
@@ -366,17 +392,10 @@ TEST(PairPhoneSyncTest, APeerThatTakesThePhonesIdDuringARunGetsNothingAndTheRunC
     const QJsonObject phoneContacts = PhoneContacts(phoneContact, QStringLiteral("From the peer"));
 
     // The phone asked and the program agreed: it runs as the participant.
-    QString status;
-    bool done = false;
-    TPairDeviceSyncChannel channel(manager.get());
-    auto synchronizer = std::make_unique<TXoDBSynchronizer>(
-        &channel, file, TUpdateSyncProgressProc(),
-        [&](const QString& AStatus, bool ASyncDone) {
-            status = AStatus;
-            done = done || ASyncDone;
-        },
-        true, Compact(phoneInfo), TSynchronizeDirection::Bidirectional, phone.Id());
-    synchronizer->Synchronize();
+    TParticipantRun run(*manager, file, phoneInfo, phone.Id());
+    std::unique_ptr<TXoDBSynchronizer>& synchronizer = run.Synchronizer;
+    const QString& status = run.Status;
+    const bool& done = run.Done;
     // The phone sends the run's moments and its first change set; the
     // program takes it and answers.
     const double moment = Now();
@@ -431,10 +450,6 @@ TEST(PairPhoneSyncTest, APeerThatTakesThePhonesIdDuringARunGetsNothingAndTheRunC
         ADD_FAILURE() << "the peer got " << qPrintable(event.value("c").toString());
     EXPECT_EQ(phone.Events(QStringLiteral("msg")).size(), phoneMessagesAtTheChange) << qPrintable(phone.Transcript());
 
-    synchronizer.reset();
-    manager->SetActive(false);
-    manager.reset();
-    TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
-    conn.Close();
+    EndDesk(synchronizer, manager, conn);
     EXPECT_TRUE(guard.Violations().isEmpty()) << qPrintable(guard.Violations().join(QLatin1Char('\n')));
 }
