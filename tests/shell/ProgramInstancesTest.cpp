@@ -188,6 +188,12 @@ protected:
         entries.sort();
         return entries;
     }
+    // Nothing beside the protected file, and the file byte for byte as it was.
+    void ExpectOnlyTheProtectedFileAsStored(const QString& AFile, const QByteArray& AStored) const
+    {
+        EXPECT_EQ(FilesOfProtectedFile(), QStringList{QStringLiteral("Protected.cvqw")});
+        EXPECT_TRUE(ReadWholeFile(AFile) == AStored) << "the file was changed";
+    }
     // Starts the program on the file and waits until its password prompt is
     // up, left to a person who does not answer.
     QProcess* StartAtPasswordPrompt(const QString& AName, const QString& AFile)
@@ -411,12 +417,10 @@ TEST_F(ProgramInstancesTest, SigTermAtThePasswordPromptEndsInOrderAndLeavesNoCle
     const QStringList events = Events(QStringLiteral("prompt"));
     EXPECT_EQ(events.count(QStringLiteral("ShutDown")), 1) << events.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(events.contains(QStringLiteral("FirstPageShown")));
-    EXPECT_EQ(FilesOfProtectedFile(), QStringList{QStringLiteral("Protected.cvqw")});
-    EXPECT_TRUE(ReadWholeFile(file) == stored) << "the file was changed";
+    ExpectOnlyTheProtectedFileAsStored(file, stored);
 
     OpenAgainAndCancel(file);
-    EXPECT_EQ(FilesOfProtectedFile(), QStringList{QStringLiteral("Protected.cvqw")});
-    EXPECT_TRUE(ReadWholeFile(file) == stored) << "the file was changed";
+    ExpectOnlyTheProtectedFileAsStored(file, stored);
 }
 
 TEST_F(ProgramInstancesTest, TheDisplayGoingAwayAtThePasswordPromptLeavesNoClearCopy)
@@ -432,12 +436,10 @@ TEST_F(ProgramInstancesTest, TheDisplayGoingAwayAtThePasswordPromptLeavesNoClear
     EXPECT_EQ(run->exitStatus(), QProcess::NormalExit) << errors;
     EXPECT_EQ(run->exitCode(), 1) << "the platform's own exit code for a lost display\n" << errors;
     EXPECT_EQ(errors.find("pure virtual method called"), std::string::npos) << errors;
-    EXPECT_EQ(FilesOfProtectedFile(), QStringList{QStringLiteral("Protected.cvqw")});
-    EXPECT_TRUE(ReadWholeFile(file) == stored) << "the file was changed";
+    ExpectOnlyTheProtectedFileAsStored(file, stored);
 
     OpenAgainAndCancel(file);
-    EXPECT_EQ(FilesOfProtectedFile(), QStringList{QStringLiteral("Protected.cvqw")});
-    EXPECT_TRUE(ReadWholeFile(file) == stored) << "the file was changed";
+    ExpectOnlyTheProtectedFileAsStored(file, stored);
 }
 
 // A program killed (SIGKILL) at the prompt can do nothing: what it left is
@@ -464,6 +466,5 @@ TEST_F(ProgramInstancesTest, AProgramKilledAtThePasswordPromptLeavesNoClearCopyO
     }
 
     OpenAgainAndCancel(file);
-    EXPECT_EQ(FilesOfProtectedFile(), QStringList{QStringLiteral("Protected.cvqw")});
-    EXPECT_TRUE(ReadWholeFile(file) == stored) << "the file was changed";
+    ExpectOnlyTheProtectedFileAsStored(file, stored);
 }
