@@ -138,6 +138,20 @@ protected:
         for (int32_t id : AReminderIDs)
             FForm->FindItem(id)->setSelected(true);
     }
+    // The reminder due again (a snoozed one leaves the list at the next
+    // check), listed and the only one selected.
+    void DueAgainAndSelected(int32_t AReminderID)
+    {
+        {
+            TDomainObjectPtr<TReminder> due = TReminder::Create(AReminderID, true);
+            due->EnsureEditMode();
+            due->SetRemindTime(TheNow - Minute);
+            due->Save();
+        }
+        Check();
+        ASSERT_TRUE(FForm->FindItem(AReminderID));
+        Select({AReminderID});
+    }
 
     std::unique_ptr<TReminderForm> FForm;
     TRecordingPlayer* FPlayer = nullptr;
@@ -478,16 +492,7 @@ TEST_F(ReminderFrmTest, SnoozeMovesTheRemindTimeAndKeepsOnlyMinutesAsTheDefault)
         {TTimeUnit::tuDay, "1", TheNow + 1, 15},
     };
     for (const auto& r : rows) {
-        // due again: a snoozed reminder leaves the list at the next check
-        {
-            TDomainObjectPtr<TReminder> due = TReminder::Create(row, true);
-            due->EnsureEditMode();
-            due->SetRemindTime(TheNow - Minute);
-            due->Save();
-        }
-        Check();
-        ASSERT_TRUE(FForm->FindItem(row)) << r.Amount;
-        Select({row});
+        ASSERT_NO_FATAL_FAILURE(DueAgainAndSelected(row)) << r.Amount;
         FForm->cbPauseTimeUnit()->setCurrentIndex(FForm->cbPauseTimeUnit()->findData(static_cast<int>(r.Unit)));
         FForm->cbPauseTimeAmount()->setEditText(QString::fromUtf8(r.Amount));
         FForm->actPause()->trigger();
@@ -519,15 +524,7 @@ TEST_F(ReminderFrmTest, ATypedSnoozeAmountIsTheOneSnoozed)
     };
     ShowActive(FForm.get());
     for (const auto& r : rows) {
-        {
-            TDomainObjectPtr<TReminder> due = TReminder::Create(row, true);
-            due->EnsureEditMode();
-            due->SetRemindTime(TheNow - Minute);
-            due->Save();
-        }
-        Check();
-        ASSERT_TRUE(FForm->FindItem(row)) << r.Typed;
-        Select({row});
+        ASSERT_NO_FATAL_FAILURE(DueAgainAndSelected(row)) << r.Typed;
         FForm->cbPauseTimeUnit()->setCurrentIndex(FForm->cbPauseTimeUnit()->findData(static_cast<int>(r.Unit)));
         TypeAndTab(FForm->cbPauseTimeAmount(), QString::fromUtf8(r.Typed));
         EXPECT_EQ(FForm->cbPauseTimeAmount()->currentText(), QString::fromUtf8(r.Typed));
