@@ -1071,6 +1071,151 @@ TEST_F(RecordRightsServerTest, TheRowsOfARecordsPartsAreReadAsTheRecordIs)
     }
 }
 
+// The links of a record (to its groups, to contacts; a contact's links to its
+// birthday and anniversary events) are read as the record is seen and locked
+// only as it may be written: a user reads no link of another user's private
+// record, and no user who is not a super user can lock link rows with
+// "SELECT ... WITH LOCK", which no guard sees, so no one who may not write
+// them can hold up the owner's saves.
+TEST_F(RecordRightsServerTest, TheLinksOfARecordAreReadAsItIsSeenAndLockedOnlyAsItIsWritten)
+{
+    // ALICE's private note 111 and public note 121, in the group 115 or 125
+    // and linked to ALICE's public contact 112 or 122; her private contact
+    // 113 and public contact 123, each with its birthday event 114 or 124.
+    for (const bool priv : {true, false}) {
+        const int32_t base = priv ? 110 : 120;
+        AddRecord(QStringLiteral("Note"), base + 1, priv, QStringLiteral("ALICE"), false);
+        AddDetail(TDetailKind::GroupLink, QStringLiteral("Note"), base + 1, base + 5, QStringLiteral("ALICE"));
+        AddDetail(TDetailKind::ContactLink, QStringLiteral("Note"), base + 1, base + 2, QStringLiteral("ALICE"));
+        AddRecord(QStringLiteral("Contact"), base + 3, priv, QStringLiteral("ALICE"), false);
+        AddRecord(QStringLiteral("Event"), base + 4, priv, QStringLiteral("ALICE"), false);
+        Exec({QStringLiteral("INSERT INTO T_ContactEvent (C_ContactID, C_EventID, C_AnniversaryType) VALUES (%1, %2, "
+                             "0)")
+                  .arg(base + 3)
+                  .arg(base + 4)});
+    }
+    const QString noUpdate = QStringLiteral("no permission for UPDATE access");
+    const QString noSelect = QStringLiteral("no permission for SELECT access");
+    const QString onlyTables = QStringLiteral("WITH LOCK can be used only with a single physical table");
+    // "secret,open" links a view shows.
+    const auto seen = [](const char* AView, const char* AColumn, int APrivate, int APublic) {
+        return QStringLiteral("SELECT (SELECT COUNT(*) FROM %1 WHERE %2 = %3) || ',' || (SELECT COUNT(*) FROM %1 "
+                              "WHERE %2 = %4) FROM RDB$DATABASE")
+            .arg(QLatin1String(AView), QLatin1String(AColumn))
+            .arg(APrivate)
+            .arg(APublic);
+    };
+    const QString groups = seen("V_InfoFolder", "C_InfoID", 111, 121);
+    const QString contacts = seen("V_InfoContact", "C_InfoID", 111, 121);
+    const QString events = seen("V_ContactEvent", "C_ContactID", 113, 123);
+    struct TCase {
+        QString Statement;
+        QString Expected; // what it prints, or the refusal
+        bool Refused = false;
+    };
+    // What every user who is not a super user is refused, whatever her rights.
+    const QList<TCase> locks = {
+        {QStringLiteral("SELECT C_FolderID FROM T_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = 121 WITH LOCK"),
+         noUpdate, true},
+        {QStringLiteral("SELECT C_ContactID FROM T_InfoContact WHERE C_InfoTypeID = 5 AND C_InfoID = 121 WITH LOCK"),
+         noUpdate, true},
+        {QStringLiteral("SELECT C_EventID FROM T_ContactEvent WHERE C_ContactID = 123 WITH LOCK"), noUpdate, true},
+        {QStringLiteral("SELECT C_FolderID FROM V_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = 121 WITH LOCK"),
+         onlyTables, true},
+        {QStringLiteral("SELECT C_ContactID FROM V_InfoContact WHERE C_InfoTypeID = 5 AND C_InfoID = 121 WITH LOCK"),
+         onlyTables, true},
+        {QStringLiteral("SELECT C_EventID FROM V_ContactEvent WHERE C_ContactID = 123 WITH LOCK"), onlyTables, true},
+        {QStringLiteral("SELECT C_FolderID FROM T_InfoFolder WHERE C_InfoID = 111"), noSelect, true},
+        {QStringLiteral("SELECT C_ContactID FROM T_InfoContact WHERE C_InfoID = 111"), noSelect, true},
+        {QStringLiteral("SELECT C_EventID FROM T_ContactEvent WHERE C_ContactID = 113"), noSelect, true},
+    };
+    QMap<QString, QList<TCase>> byUser;
+    for (const char* user : {"RITA", "DAVE", "BOB", "LINA", "GREG", "ALICE"})
+        byUser[QLatin1String(user)] = locks;
+    // Who does not see the private note and contact reads none of their links;
+    // the owner and a super user read them all.
+    for (const char* user : {"RITA", "DAVE", "BOB", "LINA", "GREG"})
+        byUser[QLatin1String(user)] +=
+            {{groups, QStringLiteral("0,1")}, {contacts, QStringLiteral("0,1")}, {events, QStringLiteral("0,1")}};
+    byUser[QStringLiteral("ALICE")] +=
+        {{groups, QStringLiteral("1,1")}, {contacts, QStringLiteral("1,1")}, {events, QStringLiteral("1,1")}};
+    byUser[QStringLiteral("CAROL")] = {{groups, QStringLiteral("1,1")},
+                                       {contacts, QStringLiteral("1,1")},
+                                       {events, QStringLiteral("1,1")},
+                                       {QStringLiteral("SELECT COUNT(*) FROM T_InfoFolder, T_InfoContact, "
+                                                       "T_ContactEvent WHERE T_InfoFolder.C_InfoID = 111"),
+                                        QStringLiteral("4")}};
+    // A write that changes nothing, which would lock the rows, is a write:
+    // refused unless the user may edit the record.
+    byUser[QStringLiteral("RITA")] +=
+        {{QStringLiteral("UPDATE V_InfoFolder SET C_FolderID = C_FolderID WHERE C_InfoID = 121"),
+          QStringLiteral("E_RECORDRIGHTS"), true},
+         {QStringLiteral("UPDATE V_InfoContact SET C_ContactID = C_ContactID WHERE C_InfoID = 121"),
+          QStringLiteral("E_RECORDRIGHTS"), true}};
+    byUser[QStringLiteral("DAVE")] +=
+        {{QStringLiteral("UPDATE V_InfoFolder SET C_FolderID = C_FolderID WHERE C_InfoID = 121"),
+          QStringLiteral("E_RECORDRIGHTS"), true}};
+    for (auto it = byUser.begin(); it != byUser.end(); ++it) {
+        QStringList statements;
+        for (const TCase& c : it.value())
+            statements << c.Statement;
+        QStringList outputs;
+        const QStringList errors = RunIsql(it.key(), statements, &outputs);
+        for (int n = 0; n < it.value().size(); ++n) {
+            const TCase& c = it.value()[n];
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(it.key(), c.Statement).toStdString());
+            if (c.Refused) {
+                EXPECT_TRUE(errors[n].contains(c.Expected)) << errors[n].toStdString();
+            } else {
+                EXPECT_TRUE(errors[n].isEmpty()) << errors[n].toStdString();
+                EXPECT_EQ(outputs[n], c.Expected);
+            }
+        }
+    }
+
+    // While each of the others holds a transaction open in which it tried to
+    // lock the links of the public note and its contact's events, the owner
+    // saves them: takes the note out of its group, puts it in another, drops
+    // the link to the contact and the contact's birthday event link.
+    std::vector<std::unique_ptr<TqvFIBConnection>> others;
+    for (const char* user : {"RITA", "DAVE", "BOB", "GREG"}) {
+        SCOPED_TRACE(user);
+        others.push_back(LoginAs(QLatin1String(user), UserPassword));
+        TqvFIBConnection& other = *others.back();
+        other.BeginTrans();
+        for (const char* table : {"T_InfoFolder WHERE C_InfoID = 121", "T_InfoContact WHERE C_InfoID = 121",
+                                  "T_ContactEvent WHERE C_ContactID = 123"}) {
+            bool locked = true;
+            try {
+                other.ExecuteBound(QStringLiteral("SELECT * FROM %1 WITH LOCK").arg(QLatin1String(table)), {},
+                                   [](const QVariantList&) {});
+            } catch (const std::exception&) {
+                locked = false;
+            }
+            EXPECT_FALSE(locked) << table;
+        }
+    }
+    std::unique_ptr<TqvFIBConnection> alice = LoginAs(QStringLiteral("ALICE"), UserPassword);
+    EXPECT_NO_THROW({
+        TqvTransactionScope trans(*alice);
+        alice->ExecuteNonQuery(QStringLiteral("DELETE FROM V_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = 121"));
+        alice->ExecuteNonQuery(QStringLiteral("INSERT INTO V_InfoFolder (C_InfoTypeID, C_InfoID, C_FolderID) VALUES "
+                                              "(5, 121, 115)"));
+        alice->ExecuteNonQuery(QStringLiteral("DELETE FROM V_InfoContact WHERE C_InfoTypeID = 5 AND C_InfoID = 121"));
+        alice->ExecuteNonQuery(QStringLiteral("DELETE FROM V_ContactEvent WHERE C_ContactID = 123"));
+        trans.Commit();
+    });
+    for (auto& other : others) {
+        other->RollbackTrans();
+        other->Close();
+    }
+    alice->Close();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT LIST(C_FolderID) FROM T_InfoFolder WHERE C_InfoID = 121")).toString(),
+              QStringLiteral("115"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_InfoContact WHERE C_InfoID = 121")).toInt(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_ContactEvent WHERE C_ContactID = 123")).toInt(), 0);
+}
+
 // The schema's own triggers change records that the writer may not edit: a
 // deleted label leaves its records (and changed occurrences) with the default
 // label, an event put in
