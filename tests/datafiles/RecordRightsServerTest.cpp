@@ -656,30 +656,31 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
          "INSERT INTO V_ContactPhoto (C_ID, C_ContactID, C_PhotoType) VALUES ({DETAIL}, {KEY}, 0)", true, photos, "1"},
         {"TOM", "a user who may empty the bin deletes a contact from it with its photo", "Contact", false, "ALICE",
          true, "DELETE FROM V_%1 WHERE C_ID = {KEY}", true, photos, "0", TTree::None, TDetail::Photo},
-        // Group links.
+        // Group links, written through their view, which leaves out the
+        // links of other users' private records ("unseen").
         {"RITA", "a read-only user takes another user's contact out of its group", "Contact", false, "ALICE", false,
-         "DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 1 AND C_InfoID = {KEY}", false, groupLinks, "1", TTree::None,
+         "DELETE FROM V_InfoFolder WHERE C_InfoTypeID = 1 AND C_InfoID = {KEY}", false, groupLinks, "1", TTree::None,
          TDetail::GroupLink},
         {"RITA", "she puts it in another group", "Contact", false, "ALICE", false,
-         "UPDATE T_InfoFolder SET C_FolderID = (SELECT MIN(C_ID) FROM T_Folder) WHERE C_InfoTypeID = 1 AND C_InfoID = "
+         "UPDATE V_InfoFolder SET C_FolderID = (SELECT MIN(C_ID) FROM T_Folder) WHERE C_InfoTypeID = 1 AND C_InfoID = "
          "{KEY}",
          false, "SELECT C_FolderID FROM T_InfoFolder WHERE C_InfoTypeID = 1 AND C_InfoID = {KEY}", "{DETAIL}",
          TTree::None, TDetail::GroupLink},
         {"RITA", "she adds it to a group", "Contact", false, "ALICE", false,
-         "INSERT INTO T_InfoFolder (C_InfoTypeID, C_InfoID, C_FolderID) SELECT 1, {KEY}, MIN(C_ID) FROM T_Folder",
+         "INSERT INTO V_InfoFolder (C_InfoTypeID, C_InfoID, C_FolderID) SELECT 1, {KEY}, MIN(C_ID) FROM T_Folder",
          false, groupLinks, "0"},
         {"BOB", "a standard user takes another user's private note out of its group", "Note", true, "ALICE", false,
-         "DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = {KEY}", false, groupLinks, "1", TTree::None,
-         TDetail::GroupLink},
+         "DELETE FROM V_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = {KEY}", false, groupLinks, "1", TTree::None,
+         TDetail::GroupLink, unseen},
         {"BOB", "a standard user adds another user's private note to a group", "Note", true, "ALICE", false,
-         "INSERT INTO T_InfoFolder (C_InfoTypeID, C_InfoID, C_FolderID) SELECT 5, {KEY}, MIN(C_ID) FROM T_Folder "
+         "INSERT INTO V_InfoFolder (C_InfoTypeID, C_InfoID, C_FolderID) SELECT 5, {KEY}, MIN(C_ID) FROM T_Folder "
          "WHERE C_InfoTypeID = 5",
          false, groupLinks, "0"},
         {"BOB", "a standard user takes another user's public note out of its group", "Note", false, "ALICE", false,
-         "DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = {KEY}", true, groupLinks, "0", TTree::None,
+         "DELETE FROM V_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = {KEY}", true, groupLinks, "0", TTree::None,
          TDetail::GroupLink},
         {"ALICE", "a user puts her own private note in another group", "Note", true, "ALICE", false,
-         "UPDATE T_InfoFolder SET C_FolderID = (SELECT MIN(C_ID) FROM T_Folder WHERE C_InfoTypeID = 5) WHERE "
+         "UPDATE V_InfoFolder SET C_FolderID = (SELECT MIN(C_ID) FROM T_Folder WHERE C_InfoTypeID = 5) WHERE "
          "C_InfoTypeID = 5 AND C_InfoID = {KEY}",
          true, "SELECT COUNT(*) FROM T_InfoFolder WHERE C_FolderID = {DETAIL}", "0", TTree::None, TDetail::GroupLink},
         {"BOB", "a standard user deletes a group that holds another user's private note", "Note", true, "ALICE", false,
@@ -756,21 +757,23 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
          "UPDATE T_GlobalFileOptions SET C_Categories = 'List {KEY}'", true, categories, "1"},
         // Contact links: a link is the record's, and also the linked
         // contact's once that contact is in the recycle bin (its removal
-        // takes every record's link to it).
+        // takes every record's link to it, those of records the user does
+        // not see with the contact's row). They are written through their
+        // view, as group links are.
         {"RITA", "a read-only user links a contact to another user's contact", "Contact", false, "ALICE", false,
-         "INSERT INTO T_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (1, {KEY}, {KEY})", false,
+         "INSERT INTO V_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (1, {KEY}, {KEY})", false,
          contactLinks, "0"},
         {"RITA", "she takes a contact's link away", "Contact", false, "ALICE", false,
-         "DELETE FROM T_InfoContact WHERE C_InfoTypeID = 1 AND C_InfoID = {KEY}", false, contactLinks, "1", TTree::None,
+         "DELETE FROM V_InfoContact WHERE C_InfoTypeID = 1 AND C_InfoID = {KEY}", false, contactLinks, "1", TTree::None,
          TDetail::ContactLink},
         {"BOB", "a standard user links a contact to another user's private note", "Note", true, "ALICE", false,
-         "INSERT INTO T_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (5, {KEY}, {DETAIL})", false,
+         "INSERT INTO V_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (5, {KEY}, {DETAIL})", false,
          contactLinks, "0", TTree::None, TDetail::OtherContact},
         {"BOB", "a standard user takes the link of another user's private note to a public contact", "Note", true,
-         "ALICE", false, "DELETE FROM T_InfoContact WHERE C_InfoTypeID = 5 AND C_InfoID = {KEY}", false, contactLinks,
-         "1", TTree::None, TDetail::ContactLink},
+         "ALICE", false, "DELETE FROM V_InfoContact WHERE C_InfoTypeID = 5 AND C_InfoID = {KEY}", false, contactLinks,
+         "1", TTree::None, TDetail::ContactLink, unseen},
         {"BOB", "a standard user links his own task to another user's private contact", "Contact", true, "ALICE", false,
-         "INSERT INTO T_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (3, {DETAIL}, {KEY})", true,
+         "INSERT INTO V_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (3, {DETAIL}, {KEY})", true,
          "SELECT COUNT(*) FROM T_InfoContact WHERE C_InfoTypeID = 3 AND C_InfoID = {DETAIL} AND C_ContactID = {KEY}",
          "1", TTree::None, TDetail::OwnTask},
         {"TOM",
@@ -778,11 +781,11 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
          "records to it",
          "Note", true, "ALICE", false,
          "UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = {DETAIL};\n"
-         "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL};\nDELETE FROM V_Contact WHERE C_ID = {DETAIL}",
+         "DELETE FROM V_InfoContact WHERE C_ContactID = {DETAIL};\nDELETE FROM V_Contact WHERE C_ID = {DETAIL}",
          true, contactLinks, "0", TTree::None, TDetail::ContactLink},
         {"TOM", "he takes those links while the contact is not in the bin", "Note", true, "ALICE", false,
-         "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL}", false, contactLinks, "1", TTree::None,
-         TDetail::ContactLink},
+         "DELETE FROM V_InfoContact WHERE C_ContactID = {DETAIL}", false, contactLinks, "1", TTree::None,
+         TDetail::ContactLink, unseen},
         // A link goes with a contact in the bin only when that contact goes
         // for good in the same transaction, by a user who may remove it.
         {"BOB",
@@ -790,22 +793,32 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
          "and restores it",
          "Event", true, "ALICE", false,
          "UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = {DETAIL};\n"
-         "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL};\n"
+         "DELETE FROM V_InfoContact WHERE C_ContactID = {DETAIL};\n"
          "UPDATE V_Contact SET C_DeletedFlag = 0 WHERE C_ID = {DETAIL}",
-         false, linkAndContact, "1,0", TTree::None, TDetail::ContactLink},
+         false, linkAndContact, "1,0", TTree::None, TDetail::ContactLink, unseen},
         {"TOM", "a user who may empty the bin does the same", "Event", true, "ALICE", false,
          "UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = {DETAIL};\n"
-         "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL};\n"
+         "DELETE FROM V_InfoContact WHERE C_ContactID = {DETAIL};\n"
+         "UPDATE V_Contact SET C_DeletedFlag = 0 WHERE C_ID = {DETAIL}",
+         false, linkAndContact, "1,0", TTree::None, TDetail::ContactLink, unseen},
+        {"SAM",
+         "a super user who may not edit private rows takes the link of another user's private event to a contact he "
+         "put in the bin and restores it",
+         "Event", true, "ALICE", false,
+         "UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = {DETAIL};\n"
+         "DELETE FROM V_InfoContact WHERE C_ContactID = {DETAIL};\n"
          "UPDATE V_Contact SET C_DeletedFlag = 0 WHERE C_ID = {DETAIL}",
          false, linkAndContact, "1,0", TTree::None, TDetail::ContactLink},
+        // (He does not see the link: it stays, and the contact he may put
+        // in the bin stays there.)
         {"TOM", "he takes the links of a contact he put in the bin and leaves it there", "Event", true, "ALICE", false,
          "UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = {DETAIL};\n"
-         "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL}",
-         false, linkAndContact, "1,0", TTree::None, TDetail::ContactLink},
+         "DELETE FROM V_InfoContact WHERE C_ContactID = {DETAIL}",
+         false, linkAndContact, "1,1", TTree::None, TDetail::ContactLink, unseen},
         {"ALICE", "a user takes her own private event's link to a contact in the bin and restores the contact", "Event",
          true, "ALICE", false,
          "UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = {DETAIL};\n"
-         "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL};\n"
+         "DELETE FROM V_InfoContact WHERE C_ContactID = {DETAIL};\n"
          "UPDATE V_Contact SET C_DeletedFlag = 0 WHERE C_ID = {DETAIL}",
          true, linkAndContact, "0,0", TTree::None, TDetail::ContactLink},
         // Reminders: a user's own are hers to snooze and dismiss; any other
@@ -1094,7 +1107,7 @@ TEST_F(RecordRightsServerTest, TheLinksOfARecordAreReadAsItIsSeenAndLockedOnlyAs
                   .arg(base + 3)
                   .arg(base + 4)});
     }
-    const QString noUpdate = QStringLiteral("no permission for UPDATE access");
+    const QString noLock = QStringLiteral("no permission for");
     const QString noSelect = QStringLiteral("no permission for SELECT access");
     const QString onlyTables = QStringLiteral("WITH LOCK can be used only with a single physical table");
     // "secret,open" links a view shows.
@@ -1116,10 +1129,10 @@ TEST_F(RecordRightsServerTest, TheLinksOfARecordAreReadAsItIsSeenAndLockedOnlyAs
     // What every user who is not a super user is refused, whatever her rights.
     const QList<TCase> locks = {
         {QStringLiteral("SELECT C_FolderID FROM T_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = 121 WITH LOCK"),
-         noUpdate, true},
+         noLock, true},
         {QStringLiteral("SELECT C_ContactID FROM T_InfoContact WHERE C_InfoTypeID = 5 AND C_InfoID = 121 WITH LOCK"),
-         noUpdate, true},
-        {QStringLiteral("SELECT C_EventID FROM T_ContactEvent WHERE C_ContactID = 123 WITH LOCK"), noUpdate, true},
+         noLock, true},
+        {QStringLiteral("SELECT C_EventID FROM T_ContactEvent WHERE C_ContactID = 123 WITH LOCK"), noLock, true},
         {QStringLiteral("SELECT C_FolderID FROM V_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = 121 WITH LOCK"),
          onlyTables, true},
         {QStringLiteral("SELECT C_ContactID FROM V_InfoContact WHERE C_InfoTypeID = 5 AND C_InfoID = 121 WITH LOCK"),
@@ -1385,10 +1398,17 @@ TEST_F(RecordRightsServerTest, AFileWithAnEarlierGuardGetsTheCurrentOneFromTheAd
 // bin had to go with it, gets those guards when the administrator opens it:
 // until then a read-only user makes a group, renames a label and rewrites the
 // category list, and a user who may empty the bin cuts another user's private
-// link from a contact he puts in the bin and restores; afterwards none of it.
+// link from a contact he puts in the bin and restores; afterwards none of it
+// (the file predates the views of the links too: afterwards he does not see
+// that link, nor may he write the link table).
 TEST_F(RecordRightsServerTest, AFileWrittenBeforeTheGuardsOfGroupsLabelsAndCategoriesGetsThem)
 {
     StripSharedListRights(*DBFile().Conn());
+    StripRecordRights(*DBFile().Conn(), {QStringLiteral("V_InfoFolder"), QStringLiteral("V_InfoContact"),
+                                         QStringLiteral("V_ContactEvent")});
+    for (const char* table : {"T_InfoFolder", "T_InfoContact", "T_ContactEvent"})
+        for (const char* user : {"RITA", "TOM"})
+            Exec({QStringLiteral("GRANT ALL ON %1 TO %2").arg(QLatin1String(table), QLatin1String(user))});
     EXPECT_TRUE(TXo5MinorUpgrade::RecordRightsMissing(DBFile().Conn()));
     AddRecord(QStringLiteral("Event"), 1, true, QStringLiteral("ALICE"), false);
     AddRecord(QStringLiteral("Event"), 2, true, QStringLiteral("ALICE"), false);
@@ -1401,11 +1421,12 @@ TEST_F(RecordRightsServerTest, AFileWrittenBeforeTheGuardsOfGroupsLabelsAndCateg
                               "'{GROUP-%1}', 5, %1, 0)")
             .arg(AKey);
     };
-    const auto cut = [](int32_t AContact) {
+    const auto cut = [](int32_t AContact, const char* ALinks = "T_InfoContact") {
         return QStringLiteral("UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = %1;\n"
-                              "DELETE FROM T_InfoContact WHERE C_ContactID = %1;\n"
+                              "DELETE FROM %2 WHERE C_ContactID = %1;\n"
                               "UPDATE V_Contact SET C_DeletedFlag = 0 WHERE C_ID = %1")
-            .arg(AContact);
+            .arg(AContact)
+            .arg(QLatin1String(ALinks));
     };
     const QStringList ritaBefore = {group(20),
                                     QStringLiteral("UPDATE T_EventLabel SET C_Name = 'Before' WHERE C_ID = 2"),
@@ -1423,9 +1444,11 @@ TEST_F(RecordRightsServerTest, AFileWrittenBeforeTheGuardsOfGroupsLabelsAndCateg
     errors = RunIsql(QStringLiteral("RITA"),
                      {group(21), QStringLiteral("UPDATE T_EventLabel SET C_Name = 'After' WHERE C_ID = 2"),
                       QStringLiteral("UPDATE T_GlobalFileOptions SET C_Categories = 'After'")});
-    errors += RunIsql(QStringLiteral("TOM"), {cut(4)});
     for (const QString& error : errors)
         EXPECT_TRUE(error.contains(QLatin1String("E_RECORDRIGHTS"))) << error.toStdString();
+    errors = RunIsql(QStringLiteral("TOM"), {cut(4), cut(4, "V_InfoContact")});
+    EXPECT_TRUE(errors[0].contains(QLatin1String("no permission"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].isEmpty()) << errors[1].toStdString();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Folder WHERE C_ID = 21")).toInt(), 0);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT C_Name FROM T_EventLabel WHERE C_ID = 2")).toString(),
               QStringLiteral("Before"));

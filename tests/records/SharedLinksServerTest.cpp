@@ -5,10 +5,15 @@
 // while another client's save of the record is under way says so in the
 // program's words, keeps the user's edits, and the next save stores them.
 
+#include "ContactPhotos.h"
+#include "ContactTestSupport.h"
 #include "InfoObjectMapper.h"
 #include "RecordKindsTestSupport.h"
 #include "ServedFileScope.h"
 #include "XoMultiLang.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +219,82 @@ TEST_F(SharedLinksServerTest, TwoClientsSavingFromEarlierLoadsKeepEachOthersLink
                 AAdmin.ExecuteNonQueryInTrans(QLatin1String(statement));
         });
     }
+}
+
+// A contact that another client put in the recycle bin after the note was
+// loaded leaves the note's list when it is saved, but its link stays for a
+// restore; the user's own change is written.
+TEST_F(SharedLinksServerTest, ALinkToAContactPutInTheRecycleBinMeanwhileStaysForARestore)
+{
+    TDomainObjectPtr<TTestNote> note = Load();
+    FServed->AdminExec([](TqvFIBConnection& AAdmin) {
+        AAdmin.ExecuteNonQueryInTrans(QStringLiteral("UPDATE T_Contact SET C_DeletedFlag = 1 WHERE C_ID = 21"));
+    });
+    AddContact(23)(*note);
+    note->Save();
+    EXPECT_EQ(StoredContacts(), (QList<int32_t>{20, 21, 23}));
+    EXPECT_EQ(Sorted(note->Contacts()->IDs()), (QList<int32_t>{20, 23}));
+    EXPECT_EQ(AdminText(QStringLiteral("SELECT C_Contacts FROM T_Note WHERE C_ID = 30")),
+              QStringLiteral("Contact 20, Contact 23"));
+}
+
+// A contact's photos, saved by two clients from loads made before either
+// saved: each client's added photo stays in the list with its row, a photo
+// one removed is gone with its row, and no row is left out of the list.
+TEST_F(SharedLinksServerTest, TwoClientsSavingPhotosFromEarlierLoadsKeepEachOthersPhotos)
+{
+    const auto picture = [this](const QString& AName) {
+        const QString path = FDir.FilePath(AName);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(PictureBytes(8, 8));
+        return path;
+    };
+    const auto load = [] {
+        TDomainObjectPtr<TContact> contact = TContact::Create(20, false);
+        contact->Photos();
+        return contact;
+    };
+    // The photos of the contact as stored: the file names of its list, each
+    // checked against its row.
+    const auto stored = [this] {
+        TContactPhotos photos;
+        photos.SetAsString(AdminText(QStringLiteral("SELECT C_Photos FROM T_Contact WHERE C_ID = 20")));
+        QStringList names;
+        QList<int32_t> keys;
+        for (int i = 0; i < photos.Count(); ++i) {
+            names << QFileInfo(photos[i]->PhotoFilePathName()).fileName();
+            keys << photos[i]->Key();
+        }
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(AdminKeys(QStringLiteral("SELECT C_ID FROM T_ContactPhoto WHERE C_ContactID = 20")), keys)
+            << "rows outside the list or entries without a row";
+        names.sort();
+        return names;
+    };
+
+    // Each adds a photo.
+    TDomainObjectPtr<TContact> first = load();
+    TDomainObjectPtr<TContact> second = load();
+    first->Photos()->Add(picture(QStringLiteral("a.png")));
+    first->Save();
+    second->Photos()->Add(picture(QStringLiteral("b.png")));
+    QString refused = OnSecondClient([&] { second->Save(); });
+    ASSERT_TRUE(refused.isEmpty()) << refused.toStdString();
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
+    EXPECT_EQ(second->Photos()->Count(), 2);
+
+    // One removes a photo, the other adds one.
+    first = load();
+    second = load();
+    ASSERT_EQ(first->Photos()->Count(), 2);
+    first->Photos()->Delete(
+        QFileInfo(first->Photos()->GetPhoto(0)->PhotoFilePathName()).fileName() == QStringLiteral("a.png") ? 0 : 1);
+    first->Save();
+    second->Photos()->Add(picture(QStringLiteral("c.png")));
+    refused = OnSecondClient([&] { second->Save(); });
+    ASSERT_TRUE(refused.isEmpty()) << refused.toStdString();
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("b.png"), QStringLiteral("c.png")}));
 }
 
 // While the first client's save of the note is not committed, the second
