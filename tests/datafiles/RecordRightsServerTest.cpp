@@ -1229,6 +1229,136 @@ TEST_F(RecordRightsServerTest, TheLinksOfARecordAreReadAsItIsSeenAndLockedOnlyAs
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_ContactEvent WHERE C_ContactID = 123")).toInt(), 0);
 }
 
+// The sounds and the log of deleted records are written by the program's
+// administrator and by the schema's own triggers only: a user who is not a
+// super user reads them and no more. In particular she cannot lock their rows
+// with "SELECT ... WITH LOCK" (which needs the right to update the table and
+// fires no trigger), so no one holds up the deletes the log records.
+TEST_F(RecordRightsServerTest, TheSoundsAndTheDeleteLogAreOnlyReadByUsers)
+{
+    Exec({QStringLiteral("INSERT INTO T_Sound (C_ID, C_FileName) VALUES (1, 'ring.wav')"),
+          QStringLiteral("INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (5, "
+                         "'{00000000-0000-0000-0000-000000000001}', CURRENT_TIMESTAMP)")});
+    // ALICE's public note in the recycle bin, which TOM may remove.
+    AddRecord(QStringLiteral("Note"), 131, false, QStringLiteral("ALICE"), true);
+    const QString noPermission = QStringLiteral("no permission for");
+    struct TCase {
+        QString Statement;
+        QString Expected; // what it prints, or the refusal
+        bool Refused = true;
+    };
+    const QList<TCase> cases = {
+        {QStringLiteral("SELECT C_ID FROM T_Sound WITH LOCK"), noPermission},
+        {QStringLiteral("SELECT C_InfoGUID FROM T_DeleteLog WITH LOCK"), noPermission},
+        {QStringLiteral("UPDATE T_Sound SET C_FileName = C_FileName"), noPermission},
+        {QStringLiteral("DELETE FROM T_Sound"), noPermission},
+        {QStringLiteral("INSERT INTO T_Sound (C_ID, C_FileName) VALUES (2, 'other.wav')"), noPermission},
+        {QStringLiteral("UPDATE T_DeleteLog SET C_DeletedTime = C_DeletedTime"), noPermission},
+        {QStringLiteral("DELETE FROM T_DeleteLog"), noPermission},
+        {QStringLiteral("INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (5, "
+                        "'{00000000-0000-0000-0000-000000000002}', CURRENT_TIMESTAMP)"),
+         noPermission},
+        {QStringLiteral("SELECT C_FileName FROM T_Sound"), QStringLiteral("ring.wav"), false},
+        {QStringLiteral("SELECT COUNT(*) FROM T_DeleteLog"), QStringLiteral("1"), false},
+    };
+    for (const char* user : {"RITA", "DAVE", "BOB", "ALICE", "GREG", "LINA", "TOM"}) {
+        QStringList statements;
+        for (const TCase& c : cases)
+            statements << c.Statement;
+        QStringList outputs;
+        const QStringList errors = RunIsql(QLatin1String(user), statements, &outputs);
+        for (int n = 0; n < cases.size(); ++n) {
+            const TCase& c = cases[n];
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(QLatin1String(user), c.Statement).toStdString());
+            if (c.Refused) {
+                EXPECT_TRUE(errors[n].contains(c.Expected)) << errors[n].toStdString();
+            } else {
+                EXPECT_TRUE(errors[n].isEmpty()) << errors[n].toStdString();
+                EXPECT_EQ(outputs[n], c.Expected);
+            }
+        }
+    }
+
+    // While each of the others holds a transaction open in which it tried to
+    // lock the rows, TOM removes the note for good (the log records it) and
+    // the administrator renames the sound.
+    std::vector<std::unique_ptr<TqvFIBConnection>> others;
+    for (const char* user : {"RITA", "DAVE", "BOB", "ALICE"}) {
+        SCOPED_TRACE(user);
+        others.push_back(LoginAs(QLatin1String(user), UserPassword));
+        TqvFIBConnection& other = *others.back();
+        other.BeginTrans();
+        for (const char* table : {"T_Sound", "T_DeleteLog"}) {
+            bool locked = true;
+            try {
+                other.ExecuteBound(QStringLiteral("SELECT * FROM %1 WITH LOCK").arg(QLatin1String(table)), {},
+                                   [](const QVariantList&) {});
+            } catch (const std::exception&) {
+                locked = false;
+            }
+            EXPECT_FALSE(locked) << table;
+        }
+    }
+    std::unique_ptr<TqvFIBConnection> tom = LoginAs(QStringLiteral("TOM"), UserPassword);
+    EXPECT_NO_THROW({
+        TqvTransactionScope trans(*tom);
+        tom->ExecuteNonQuery(QStringLiteral("DELETE FROM V_Note WHERE C_ID = 131"));
+        trans.Commit();
+    });
+    std::unique_ptr<TqvFIBConnection> admin = LoginAs(QStringLiteral("SYSDBA"), AdminPassword);
+    EXPECT_NO_THROW({
+        TqvTransactionScope trans(*admin);
+        admin->ExecuteNonQuery(QStringLiteral("UPDATE T_Sound SET C_FileName = 'bell.wav' WHERE C_ID = 1"));
+        admin->ExecuteNonQuery(QStringLiteral("DELETE FROM T_DeleteLog WHERE C_InfoGUID = "
+                                              "'{00000000-0000-0000-0000-000000000001}'"));
+        trans.Commit();
+    });
+    for (auto& other : others) {
+        other->RollbackTrans();
+        other->Close();
+    }
+    tom->Close();
+    admin->Close();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Note WHERE C_ID = 131")).toInt(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_DeleteLog WHERE C_InfoTypeID = 5")).toInt(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_FileName FROM T_Sound")).toString(), QStringLiteral("bell.wav"));
+}
+
+// A shared file whose users were granted every right on the sounds and the
+// log of deleted records keeps only their reading once the administrator
+// opens it: until then a read-only user locks their rows, afterwards she
+// reads them only; a super user keeps his rights.
+TEST_F(RecordRightsServerTest, AFileWhoseUsersWroteTheSoundsAndTheDeleteLogKeepsOnlyTheirReading)
+{
+    for (const char* table : {"T_Sound", "T_DeleteLog"})
+        for (const char* user : {"RITA", "BOB"})
+            Exec({QStringLiteral("GRANT ALL ON %1 TO %2").arg(QLatin1String(table), QLatin1String(user))});
+    Exec({QStringLiteral("INSERT INTO T_Sound (C_ID, C_FileName) VALUES (1, 'ring.wav')")});
+    EXPECT_TRUE(TXo5MinorUpgrade::RecordRightsMissing(DBFile().Conn()));
+    DBFile().TempClose();
+    const QStringList statements = {QStringLiteral("SELECT C_FileName FROM T_Sound WITH LOCK"),
+                                    QStringLiteral("SELECT C_InfoTypeID FROM T_DeleteLog WITH LOCK"),
+                                    QStringLiteral("SELECT C_FileName FROM T_Sound")};
+    QStringList outputs;
+    QStringList errors = RunIsql(QStringLiteral("RITA"), statements, &outputs);
+    for (const QString& error : errors)
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+
+    OpenAs(QStringLiteral("SYSDBA"), AdminPassword);
+    EXPECT_FALSE(TXo5MinorUpgrade::RecordRightsMissing(DBFile().Conn()));
+    for (const char* user : {"RITA", "BOB"}) {
+        SCOPED_TRACE(user);
+        errors = RunIsql(QLatin1String(user), statements, &outputs);
+        EXPECT_TRUE(errors[0].contains(QLatin1String("no permission for"))) << errors[0].toStdString();
+        EXPECT_TRUE(errors[1].contains(QLatin1String("no permission for"))) << errors[1].toStdString();
+        EXPECT_TRUE(errors[2].isEmpty()) << errors[2].toStdString();
+        EXPECT_EQ(outputs[2], QStringLiteral("ring.wav"));
+    }
+    errors = RunIsql(QStringLiteral("CAROL"), statements);
+    for (const QString& error : errors)
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+}
+
 // The schema's own triggers change records that the writer may not edit: a
 // deleted label leaves its records (and changed occurrences) with the default
 // label, an event put in
