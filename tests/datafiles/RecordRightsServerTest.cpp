@@ -1229,16 +1229,20 @@ TEST_F(RecordRightsServerTest, TheLinksOfARecordAreReadAsItIsSeenAndLockedOnlyAs
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_ContactEvent WHERE C_ContactID = 123")).toInt(), 0);
 }
 
-// The sounds and the log of deleted records are written by the program's
-// administrator and by the schema's own triggers only: a user who is not a
-// super user reads them and no more. In particular she cannot lock their rows
+// The sounds, the records of synchronisations (a file is synchronised only
+// while the administrator is its one user) and the log of deleted records are
+// written by the administrator and by the schema's own triggers only: a user
+// who is not a super user reads them and no more. In particular she cannot lock their rows
 // with "SELECT ... WITH LOCK" (which needs the right to update the table and
 // fires no trigger), so no one holds up the deletes the log records.
-TEST_F(RecordRightsServerTest, TheSoundsAndTheDeleteLogAreOnlyReadByUsers)
+TEST_F(RecordRightsServerTest, TheSoundsTheSyncRecordsAndTheDeleteLogAreOnlyReadByUsers)
 {
     Exec({QStringLiteral("INSERT INTO T_Sound (C_ID, C_FileName) VALUES (1, 'ring.wav')"),
           QStringLiteral("INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (5, "
-                         "'{00000000-0000-0000-0000-000000000001}', CURRENT_TIMESTAMP)")});
+                         "'{00000000-0000-0000-0000-000000000001}', CURRENT_TIMESTAMP)"),
+          QStringLiteral("INSERT INTO T_SyncInfo (C_ID, C_From, C_To, C_LastSyncTime, C_SyncVersion) VALUES (1, "
+                         "'{00000000-0000-0000-0000-00000000000A}', '{00000000-0000-0000-0000-00000000000B}', "
+                         "'2026-01-02 03:04:05', 1)")});
     // ALICE's public note in the recycle bin, which TOM may remove.
     AddRecord(QStringLiteral("Note"), 131, false, QStringLiteral("ALICE"), true);
     const QString noPermission = QStringLiteral("no permission for");
@@ -1258,8 +1262,16 @@ TEST_F(RecordRightsServerTest, TheSoundsAndTheDeleteLogAreOnlyReadByUsers)
         {QStringLiteral("INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (5, "
                         "'{00000000-0000-0000-0000-000000000002}', CURRENT_TIMESTAMP)"),
          noPermission},
+        {QStringLiteral("SELECT C_ID FROM T_SyncInfo WITH LOCK"), noPermission},
+        {QStringLiteral("UPDATE T_SyncInfo SET C_LastSyncTime = C_LastSyncTime"), noPermission},
+        {QStringLiteral("DELETE FROM T_SyncInfo"), noPermission},
+        {QStringLiteral("INSERT INTO T_SyncInfo (C_ID, C_From, C_To, C_LastSyncTime, C_SyncVersion) VALUES (2, "
+                        "'{00000000-0000-0000-0000-00000000000B}', '{00000000-0000-0000-0000-00000000000A}', "
+                        "CURRENT_TIMESTAMP, 1)"),
+         noPermission},
         {QStringLiteral("SELECT C_FileName FROM T_Sound"), QStringLiteral("ring.wav"), false},
         {QStringLiteral("SELECT COUNT(*) FROM T_DeleteLog"), QStringLiteral("1"), false},
+        {QStringLiteral("SELECT COUNT(*) FROM T_SyncInfo"), QStringLiteral("1"), false},
     };
     for (const char* user : {"RITA", "DAVE", "BOB", "ALICE", "GREG", "LINA", "TOM"}) {
         QStringList statements;
@@ -1281,14 +1293,14 @@ TEST_F(RecordRightsServerTest, TheSoundsAndTheDeleteLogAreOnlyReadByUsers)
 
     // While each of the others holds a transaction open in which it tried to
     // lock the rows, TOM removes the note for good (the log records it) and
-    // the administrator renames the sound.
+    // the administrator renames the sound and records a synchronisation.
     std::vector<std::unique_ptr<TqvFIBConnection>> others;
     for (const char* user : {"RITA", "DAVE", "BOB", "ALICE"}) {
         SCOPED_TRACE(user);
         others.push_back(LoginAs(QLatin1String(user), UserPassword));
         TqvFIBConnection& other = *others.back();
         other.BeginTrans();
-        for (const char* table : {"T_Sound", "T_DeleteLog"}) {
+        for (const char* table : {"T_Sound", "T_DeleteLog", "T_SyncInfo"}) {
             bool locked = true;
             try {
                 other.ExecuteBound(QStringLiteral("SELECT * FROM %1 WITH LOCK").arg(QLatin1String(table)), {},
@@ -1309,6 +1321,8 @@ TEST_F(RecordRightsServerTest, TheSoundsAndTheDeleteLogAreOnlyReadByUsers)
     EXPECT_NO_THROW({
         TqvTransactionScope trans(*admin);
         admin->ExecuteNonQuery(QStringLiteral("UPDATE T_Sound SET C_FileName = 'bell.wav' WHERE C_ID = 1"));
+        admin->ExecuteNonQuery(
+            QStringLiteral("UPDATE T_SyncInfo SET C_LastSyncTime = '2026-02-03 04:05:06' WHERE C_ID = 1"));
         admin->ExecuteNonQuery(QStringLiteral("DELETE FROM T_DeleteLog WHERE C_InfoGUID = "
                                               "'{00000000-0000-0000-0000-000000000001}'"));
         trans.Commit();
@@ -1322,15 +1336,17 @@ TEST_F(RecordRightsServerTest, TheSoundsAndTheDeleteLogAreOnlyReadByUsers)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Note WHERE C_ID = 131")).toInt(), 0);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_DeleteLog WHERE C_InfoTypeID = 5")).toInt(), 1);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT C_FileName FROM T_Sound")).toString(), QStringLiteral("bell.wav"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT EXTRACT(MONTH FROM C_LastSyncTime) FROM T_SyncInfo")).toInt(), 2);
 }
 
-// A shared file whose users were granted every right on the sounds and the
-// log of deleted records keeps only their reading once the administrator
+// A shared file whose users were granted every right on the sounds, the
+// records of synchronisations and the log of deleted records keeps only their
+// reading once the administrator
 // opens it: until then a read-only user locks their rows, afterwards she
 // reads them only; a super user keeps his rights.
-TEST_F(RecordRightsServerTest, AFileWhoseUsersWroteTheSoundsAndTheDeleteLogKeepsOnlyTheirReading)
+TEST_F(RecordRightsServerTest, AFileWhoseUsersWroteTheSoundsTheSyncRecordsAndTheDeleteLogKeepsOnlyTheirReading)
 {
-    for (const char* table : {"T_Sound", "T_DeleteLog"})
+    for (const char* table : {"T_Sound", "T_DeleteLog", "T_SyncInfo"})
         for (const char* user : {"RITA", "BOB"})
             Exec({QStringLiteral("GRANT ALL ON %1 TO %2").arg(QLatin1String(table), QLatin1String(user))});
     Exec({QStringLiteral("INSERT INTO T_Sound (C_ID, C_FileName) VALUES (1, 'ring.wav')")});
@@ -1338,6 +1354,7 @@ TEST_F(RecordRightsServerTest, AFileWhoseUsersWroteTheSoundsAndTheDeleteLogKeeps
     DBFile().TempClose();
     const QStringList statements = {QStringLiteral("SELECT C_FileName FROM T_Sound WITH LOCK"),
                                     QStringLiteral("SELECT C_InfoTypeID FROM T_DeleteLog WITH LOCK"),
+                                    QStringLiteral("SELECT C_ID FROM T_SyncInfo WITH LOCK"),
                                     QStringLiteral("SELECT C_FileName FROM T_Sound")};
     QStringList outputs;
     QStringList errors = RunIsql(QStringLiteral("RITA"), statements, &outputs);
@@ -1351,8 +1368,9 @@ TEST_F(RecordRightsServerTest, AFileWhoseUsersWroteTheSoundsAndTheDeleteLogKeeps
         errors = RunIsql(QLatin1String(user), statements, &outputs);
         EXPECT_TRUE(errors[0].contains(QLatin1String("no permission for"))) << errors[0].toStdString();
         EXPECT_TRUE(errors[1].contains(QLatin1String("no permission for"))) << errors[1].toStdString();
-        EXPECT_TRUE(errors[2].isEmpty()) << errors[2].toStdString();
-        EXPECT_EQ(outputs[2], QStringLiteral("ring.wav"));
+        EXPECT_TRUE(errors[2].contains(QLatin1String("no permission for"))) << errors[2].toStdString();
+        EXPECT_TRUE(errors[3].isEmpty()) << errors[3].toStdString();
+        EXPECT_EQ(outputs[3], QStringLiteral("ring.wav"));
     }
     errors = RunIsql(QStringLiteral("CAROL"), statements);
     for (const QString& error : errors)
