@@ -465,7 +465,7 @@ QStringList TXo5MinorUpgrade::UsersWithoutPartRowsViews(TqvConnectionBase* AConn
 
 QStringList TXo5MinorUpgrade::ReadOnlySharedTables()
 {
-    return {QStringLiteral("T_Sound"), QStringLiteral("T_DeleteLog")};
+    return {QStringLiteral("T_Sound"), QStringLiteral("T_SyncInfo"), QStringLiteral("T_DeleteLog")};
 }
 
 QStringList TXo5MinorUpgrade::ReadOnlySharedTableWriters(TqvConnectionBase* AConn)

@@ -127,7 +127,9 @@ public:
     // The tables that hold parts of records (TXoDBFileBase::PartRowsViews).
     static QStringList PartRowsTables();
     // The tables that only the administrator and the schema's own triggers
-    // write: the sounds and the log of deleted records. Users who are not
+    // write: the sounds, the records of synchronisations (a file is
+    // synchronised only while the administrator is its one user) and the log
+    // of deleted records. Users who are not
     // super users read them, and may not update them, which would also let
     // them lock their rows ("SELECT ... WITH LOCK").
     static QStringList ReadOnlySharedTables();
