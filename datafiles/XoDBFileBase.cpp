@@ -551,9 +551,22 @@ const QList<std::pair<QString, QString>>& TXoDBFileBase::PartRowsViews()
         {QStringLiteral("T_ContactPhoto"), QStringLiteral("V_ContactPhoto")},
         {QStringLiteral("T_Attachment"), QStringLiteral("V_Attachment")},
         {QStringLiteral("T_Reminder"), QStringLiteral("V_Reminder_All")},
+        {QStringLiteral("T_InfoFolder"), QStringLiteral("V_InfoFolder")},
+        {QStringLiteral("T_InfoContact"), QStringLiteral("V_InfoContact")},
+        {QStringLiteral("T_ContactEvent"), QStringLiteral("V_ContactEvent")},
     };
     return views;
 }
+
+namespace {
+
+// The link tables among the parts of records (PartRowsViews from here on):
+// every list of a group reads them, so whoever may read the tables does.
+constexpr int FirstLinkView = 4;
+// The bit of PartRowsRelationsOf that says the link tables may be read.
+constexpr int LinkTablesReadable = 30;
+
+} // namespace
 
 QString TXoDBFileBase::PartRowsRelation(const QString& ATableName)
 {
@@ -566,30 +579,53 @@ QString TXoDBFileBase::PartRowsRelation(const QString& ATableName)
     TXoDBFileBase* file = Sole(false);
     if (!file || !file->FConn)
         return place->second;
-    return file->HasPartRowsViews() ? place->second : ATableName;
+    const int index = int(place - views.begin());
+    const int known = file->PartRowsRelationsOf();
+    if (!(known & (1 << index)))
+        return ATableName;
+    if (index >= FirstLinkView && (known & (1 << LinkTablesReadable)))
+        return ATableName;
+    return place->second;
 }
 
-bool TXoDBFileBase::HasPartRowsViews()
+int TXoDBFileBase::PartRowsRelationsOf()
 {
     int known = FPartRowsViews.load();
     if (known >= 0)
-        return known == 1;
+        return known;
+    const auto& views = PartRowsViews();
     QStringList names;
-    for (const auto& view : PartRowsViews())
+    for (const auto& view : views)
         names << QLatin1Char('\'') + view.second.toUpper() + QLatin1Char('\'');
     known = 0;
     try {
         IDataSetSourcePtr rows = Conn()->ExecuteReader(
-            QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN (%1)").arg(names.join(',')));
+            QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN (%1)")
+                .arg(names.join(',')));
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            const QString name = rows->Fields()[0]->AsString();
+            for (int i = 0; i < views.size(); ++i)
+                if (views[i].second.compare(name, Qt::CaseInsensitive) == 0)
+                    known |= 1 << i;
+        }
+        // The administrator, the owner of the tables and whoever was granted
+        // them (super users) read every link row anyway.
+        rows = Conn()->ExecuteReader(QStringLiteral(
+            "SELECT COUNT(*) FROM RDB$DATABASE WHERE CURRENT_USER = 'SYSDBA' OR CURRENT_USER = (SELECT "
+            "RDB$OWNER_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T_INFOFOLDER') OR EXISTS (SELECT 1 FROM "
+            "RDB$USER_PRIVILEGES WHERE RDB$USER = CURRENT_USER AND RDB$USER_TYPE = 8 AND RDB$PRIVILEGE = 'S' AND "
+            "RDB$RELATION_NAME = 'T_INFOFOLDER')"));
         rows->First();
-        known = !rows->Eof() && rows->Fields()[0]->AsInteger() == names.size() ? 1 : 0;
+        if (!rows->Eof() && rows->Fields()[0]->AsInteger() > 0)
+            known |= 1 << LinkTablesReadable;
     } catch (const std::exception&) {
         // A file whose catalogue cannot be read is worked through its tables,
         // as one written before the views.
         ReportHandledError(QStringLiteral("looking for the views of the rows that hold parts of records"));
+        known = 0;
     }
     FPartRowsViews = known;
-    return known == 1;
+    return known;
 }
 
 void TXoDBFileBase::SetCloseOK(TqvConnectionBase* AConn, bool ACloseOK)

@@ -371,13 +371,18 @@ public:
     // ---- The rows that hold parts of records
     // The tables of the rows that hold parts of records and the views through
     // which the program reads and writes them: changed occurrences,
-    // attachments and contact photos as their records may be seen, and every
-    // user's reminders of the records that may be seen (with the user's own).
+    // attachments and contact photos as their records may be seen, every
+    // user's reminders of the records that may be seen (with the user's own),
+    // and the links of the records that may be seen: to groups, to contacts,
+    // a contact's to its birthday and anniversary events.
     static const QList<std::pair<QString, QString>>& PartRowsViews();
     // The relation the program names for such a table: its view when the
-    // open file has the views (and when no file is open: a new file has
-    // them); the table itself in a file written before them, which its users
-    // still read until the administrator upgrades it, and for any other table.
+    // open file has it (and when no file is open: a new file has them); the
+    // table itself in a file written before it, which its users still read
+    // until the administrator upgrades it, and for any other table. The link
+    // tables, which every list of a group reads, are named themselves for a
+    // user who may read them (the administrator, super users): their views
+    // would show such a user every row, only more slowly.
     static QString PartRowsRelation(const QString& ATableName);
     QString GUID();
     int16_t Timezone();
@@ -539,9 +544,10 @@ private:
     std::unique_ptr<TqvConnectionBase> CreateThreadConn();
     void SetLoginUser(const IDataSetSourcePtr& ARow);
     void CheckNotCreatingOverOpenFile(const QString& AFilePathName) const;
-    // Whether the open file has every view of PartRowsViews (asked once per
-    // connection).
-    bool HasPartRowsViews();
+    // Which views of PartRowsViews the open file has (bit n: view n), and
+    // whether its user may read the link tables (bit 30); asked once per
+    // connection.
+    int PartRowsRelationsOf();
 
     QString FFilePathName;
     QString FPassword;
@@ -562,7 +568,7 @@ private:
     std::unique_ptr<TqvConnectionBase> FConn;
     // RequireCloseOKCheck as the class answered it when FConn was set.
     bool FConnCloseOKCheck = false;
-    // HasPartRowsViews of FConn: -1 not asked yet, 0 no, 1 yes.
+    // PartRowsRelationsOf FConn: -1 not asked yet.
     std::atomic<int> FPartRowsViews{-1};
     bool FExclusive = true;
     // Made by Sole: only the singleton tells observers and encrypts on close.

@@ -387,7 +387,8 @@ bool TXo5MinorUpgrade::RecordRightsMissing(TqvConnectionBase* AConn)
     for (const TSchemaObject& object : RecordRightsDefinitions())
         if (DefinitionDiffers(AConn, statements, object))
             return true;
-    return !BaseTableReaders(AConn).isEmpty() || !UsersWithoutPartRowsViews(AConn).isEmpty();
+    return !BaseTableReaders(AConn).isEmpty() || !UsersWithoutPartRowsViews(AConn).isEmpty() ||
+           !ReadOnlySharedTableWriters(AConn).isEmpty();
 }
 
 QList<TXo5MinorUpgrade::TSchemaObject> TXo5MinorUpgrade::RecordRightsDefinitions()
@@ -457,6 +458,24 @@ QStringList TXo5MinorUpgrade::UsersWithoutPartRowsViews(TqvConnectionBase* AConn
                        "ORDER BY u.C_ID")
             .arg(CatalogueNames(views))
             .arg(views.size()));
+    for (rows->First(); !rows->Eof(); rows->Next())
+        users << rows->Fields()[0]->AsString();
+    return users;
+}
+
+QStringList TXo5MinorUpgrade::ReadOnlySharedTables()
+{
+    return {QStringLiteral("T_Sound"), QStringLiteral("T_SyncInfo"), QStringLiteral("T_DeleteLog")};
+}
+
+QStringList TXo5MinorUpgrade::ReadOnlySharedTableWriters(TqvConnectionBase* AConn)
+{
+    QStringList users;
+    IDataSetSourcePtr rows = AConn->ExecuteReader(
+        QStringLiteral("SELECT DISTINCT TRIM(p.RDB$USER) FROM RDB$USER_PRIVILEGES p JOIN T_User u ON u.C_Name = "
+                       "p.RDB$USER WHERE p.RDB$RELATION_NAME IN (%1) AND p.RDB$PRIVILEGE <> 'S' AND "
+                       "p.RDB$USER_TYPE = 8 AND u.C_Super = 0")
+            .arg(CatalogueNames(ReadOnlySharedTables())));
     for (rows->First(); !rows->Eof(); rows->Next())
         users << rows->Fields()[0]->AsString();
     return users;
@@ -535,6 +554,15 @@ void TXo5MinorUpgrade::AddRecordRights(TqvConnectionBase* AConn)
             AConn->ExecuteNonQuery(QStringLiteral("REVOKE SELECT ON %1 FROM %2").arg(QLatin1String(table), name));
         for (const QString& table : PartRowsTables())
             AConn->ExecuteNonQuery(QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(table, name));
+    }
+    // The sounds and the log of deleted records are the administrator's and
+    // the triggers' to write: other users keep reading them.
+    for (const QString& user : ReadOnlySharedTableWriters(AConn)) {
+        const QString name = TXoDBFileSQLProvider::QuoteIdentifier(user);
+        for (const QString& table : ReadOnlySharedTables()) {
+            AConn->ExecuteNonQuery(QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(table, name));
+            AConn->ExecuteNonQuery(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(table, name));
+        }
     }
     for (const QString& user : UsersWithoutPartRowsViews(AConn))
         for (const auto& view : TXoDBFileBase::PartRowsViews())

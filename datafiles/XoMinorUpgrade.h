@@ -126,6 +126,16 @@ public:
     static QStringList UsersWithoutPartRowsViews(TqvConnectionBase* AConn);
     // The tables that hold parts of records (TXoDBFileBase::PartRowsViews).
     static QStringList PartRowsTables();
+    // The tables that only the administrator and the schema's own triggers
+    // write: the sounds, the records of synchronisations (a file is
+    // synchronised only while the administrator is its one user) and the log
+    // of deleted records. Users who are not
+    // super users read them, and may not update them, which would also let
+    // them lock their rows ("SELECT ... WITH LOCK").
+    static QStringList ReadOnlySharedTables();
+    // The users who are not super users and have any right but reading on a
+    // table of ReadOnlySharedTables.
+    static QStringList ReadOnlySharedTableWriters(TqvConnectionBase* AConn);
     // The statements of the current schema script.
     static QStringList CurrentSchemaStatements();
     // The record kinds with a table of their own, in the order of their

@@ -43,9 +43,10 @@ QHash<QString, TExportInfoHelper::TCreate>& Helpers()
 int32_t FirstFolderOfRecord(int32_t AInfoTypeID, int32_t AInfoID)
 {
     // Both numbers are keys, formatted as numbers.
-    IDataSetSourcePtr links = TXoDataGateway::FindByWhere(
-        QStringLiteral("T_InfoFolder"), Format(QStringLiteral("C_InfoTypeID=%d AND C_InfoID=%d"), AInfoTypeID, AInfoID),
-        TqvDataSetType::dstReader, QStringLiteral("C_FolderID"));
+    IDataSetSourcePtr links =
+        TXoDataGateway::FindByWhere(TAssociatedInfoTypeUtils::TableName(TAssociatedInfoType::iaitFolder),
+                                    Format(QStringLiteral("C_InfoTypeID=%d AND C_InfoID=%d"), AInfoTypeID, AInfoID),
+                                    TqvDataSetType::dstReader, QStringLiteral("C_FolderID"));
     links->First();
     if (links->Eof() || links->FieldByName(QStringLiteral("C_FolderID")).IsNull())
         return NullID;

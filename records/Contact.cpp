@@ -240,6 +240,7 @@ void TContact::RememberOriginalValues()
     FOldAnniversaryCalendarID = AnniversaryCalendarID();
     FOldRemindBirthday = RemindBirthday();
     FOldRemindAnniversary = RemindAnniversary();
+    FOldPhotos = TextOf(PhotosField());
 }
 
 void TContact::PrepareForSave()

@@ -249,6 +249,9 @@ public:
     int32_t OldAnniversaryCalendarID() const { return FOldAnniversaryCalendarID; }
     bool OldRemindBirthday() const { return FOldRemindBirthday; }
     bool OldRemindAnniversary() const { return FOldRemindAnniversary; }
+    // The photo list's text (the "C_Photos" column) as loaded or last saved:
+    // a save writes the change made to the list since then.
+    const QString& OldPhotos() const { return FOldPhotos; }
 
     // ---- Overrides
     // Moves a modified photo list into its column, clears the remind flags of
@@ -281,6 +284,7 @@ private:
     int32_t FOldAnniversaryCalendarID = NullID;
     bool FOldRemindBirthday = false;
     bool FOldRemindAnniversary = false;
+    QString FOldPhotos;
 };
 
 // Composes the full name from its parts and splits it again, chooses its

@@ -6,7 +6,9 @@
 #include "Event.h"
 #include "EventMapper.h"
 #include "Format.h"
+#include "ListChangeMerge.h"
 #include "Options.h"
+#include "XoDataGateway.h"
 #include "qvErrorReport.h"
 #include "qvFileUtils.h"
 #include "qvKeyGeneratorBase.h"
@@ -135,6 +137,8 @@ void TContactMapper::SavePhotos(TContact* AContact)
         photo->SetKey(key);
         ++i;
     }
+    if (!AContact->IsNew())
+        MergePhotoChange(AContact);
 
     if (photos->Count() == 0) {
         AContact->PhotosField().Clear();
@@ -143,6 +147,63 @@ void TContactMapper::SavePhotos(TContact* AContact)
         AContact->PhotosField().SetAsString(photos->AsString());
         AContact->SetPhotoFlag(true);
     }
+}
+
+namespace {
+
+TIntegerDynArray PhotoKeys(const TContactPhotos& APhotos)
+{
+    TIntegerDynArray keys;
+    for (int i = 0; i < APhotos.Count(); ++i)
+        keys << APhotos.GetPhoto(i)->Key();
+    return keys;
+}
+
+} // namespace
+
+void TContactMapper::MergePhotoChange(TContact* AContact)
+{
+    TContactPhotos* photos = AContact->PhotosObject();
+    TContactPhotos loaded;
+    loaded.SetAsString(AContact->OldPhotos());
+    // Read with the row locked (the save locked it first): a program saving
+    // the contact at the same moment fails instead of being overwritten.
+    IDataSetSourcePtr row = ExecuteQuery(Format(QStringLiteral("SELECT C_Photos FROM %s WHERE C_ID = %d"),
+                                                AContact->GetActualTableName(), AContact->Key()),
+                                         TqvDataSetType::dstReader);
+    row->First();
+    TContactPhotos stored;
+    if (!row->Eof() && !row->Fields()[0]->IsNull())
+        stored.SetAsString(row->Fields()[0]->AsString());
+    const TIntegerDynArray before = PhotoKeys(loaded);
+    const TIntegerDynArray mine = PhotoKeys(*photos);
+    const TIntegerDynArray theirs = PhotoKeys(stored);
+    TIntegerDynArray merged = theirs;
+    MergeListChange(
+        before, mine, merged,
+        [](const TIntegerDynArray& AList, const TIntegerDynArray& AOther, int AIndex) {
+            return static_cast<int>(AList.indexOf(AOther[AIndex]));
+        },
+        [&](int AIndex) { merged.removeAt(AIndex); }, [&](int AIndex) { merged << mine[AIndex]; });
+    // Each photo as the user has it where the user added or changed it (its
+    // file replaced, its comment edited), else as it is stored.
+    const TContactPhotos::TState edited = photos->GetState();
+    const TContactPhotos::TState current = stored.GetState();
+    const TContactPhotos::TState original = loaded.GetState();
+    const auto changedByUser = [&](qsizetype AOwn) {
+        const TContactPhotos::TPhotoState& photo = edited.Photos[AOwn];
+        const qsizetype old = before.indexOf(photo.Key);
+        return photo.PhotoModified || old < 0 || original.Photos[old].PhotoFilePathName != photo.PhotoFilePathName ||
+               original.Photos[old].Comment != photo.Comment;
+    };
+    TContactPhotos::TState state = edited;
+    state.Photos.clear();
+    for (int32_t key : merged) {
+        const qsizetype own = mine.indexOf(key);
+        const qsizetype other = theirs.indexOf(key);
+        state.Photos << (own >= 0 && (other < 0 || changedByUser(own)) ? edited.Photos[own] : current.Photos[other]);
+    }
+    photos->SetState(state);
 }
 
 int32_t TContactMapper::CopyPhoto(TContact* AContact, int32_t ASourceKey)
@@ -241,9 +302,11 @@ void TContactMapper::DoDelete(TDomainObject* AObject)
     if (contact->RemindAnniversary())
         DeleteAnniversaryEvent(contact, TAnniversaryType::atAnniversary);
     // A contact already in the recycle bin goes for good, and with it every
-    // record's link to it; moving it there keeps the links for a restore.
+    // record's link to it (those of records the user may not see go with the
+    // contact's row); moving it there keeps the links for a restore.
     if (contact->DeletedFlag())
-        ExecuteNonQuery(Format(QStringLiteral("DELETE FROM T_InfoContact WHERE C_ContactID = %d"), contact->Key()));
+        ExecuteNonQuery(Format(QStringLiteral("DELETE FROM %s WHERE C_ContactID = %d"),
+                               TAssociatedInfoTypeUtils::TableName(TAssociatedInfoType::iaitContact), contact->Key()));
     TInherited::DoDelete(AObject);
 }
 

@@ -34,6 +34,12 @@ private:
     // The contact's key, drawn in advance for a new contact.
     static int32_t OwnerKey(TContact* AContact);
     void SavePhotos(TContact* AContact);
+    // A stored contact's photo list becomes the list as stored now (read
+    // under the row lock) with the change the user made since loading it
+    // (TContact::OldPhotos): the photos the user removed are gone, those the
+    // user added or changed are as the user has them, and what another client
+    // changed meanwhile stays.
+    void MergePhotoChange(TContact* AContact);
     // The key of the photo's row after the save, NullID to drop the photo.
     int32_t CopyPhoto(TContact* AContact, int32_t ASourceKey);
     int32_t InsertPhoto(TContact* AContact, const QString& AFile);

@@ -124,15 +124,15 @@ void TEventMapper::UpdateAnniversaryEvent(TContact* AContact, TAnniversaryType A
     const int32_t eventID = event->Key();
     const int type = static_cast<int>(AAnniversaryType);
     IDataSetSourcePtr link =
-        ExecuteQuery(Format(QStringLiteral("SELECT * FROM T_ContactEvent WHERE C_ContactID=%d AND C_EventID=%d AND "
+        ExecuteQuery(Format(QStringLiteral("SELECT * FROM %s WHERE C_ContactID=%d AND C_EventID=%d AND "
                                            "C_AnniversaryType=%d"),
-                            contactID, eventID, type),
+                            TEventGateway::ContactEventTableName(), contactID, eventID, type),
                      TqvDataSetType::dstReader);
     link->First();
     if (link->Eof())
-        ExecuteNonQuery(Format(QStringLiteral("INSERT INTO T_ContactEvent(C_ContactID,C_EventID,C_AnniversaryType) "
+        ExecuteNonQuery(Format(QStringLiteral("INSERT INTO %s(C_ContactID,C_EventID,C_AnniversaryType) "
                                               "Values(%d,%d,%d)"),
-                               contactID, eventID, type));
+                               TEventGateway::ContactEventTableName(), contactID, eventID, type));
 }
 
 void TEventMapper::DeleteAnniversaryEvent(TContact* AContact, TAnniversaryType AAnniversaryType)
@@ -152,7 +152,8 @@ void TEventMapper::DeleteAnniversaryEvent(TContact* AContact, TAnniversaryType A
     // rights refused keeps both, so that switching the reminder on again
     // finds this event instead of making a second one.
     if (!TXoDataGateway::ContainsDomainObject(TEvent::ClassType(), eventID))
-        ExecuteNonQuery(Format(QStringLiteral("DELETE FROM T_ContactEvent WHERE C_ContactID=%d AND C_EventID=%d AND "
+        ExecuteNonQuery(Format(QStringLiteral("DELETE FROM %s WHERE C_ContactID=%d AND C_EventID=%d AND "
                                               "C_AnniversaryType=%d"),
-                               AContact->Key(), eventID, static_cast<int>(AAnniversaryType)));
+                               TEventGateway::ContactEventTableName(), AContact->Key(), eventID,
+                               static_cast<int>(AAnniversaryType)));
 }

@@ -20,6 +20,11 @@ QString TEventGateway::EventTableName()
     return QStringLiteral("V_Event");
 }
 
+QString TEventGateway::ContactEventTableName()
+{
+    return TXoDBFileBase::PartRowsRelation(QStringLiteral("T_ContactEvent"));
+}
+
 IDataSetSourcePtr TEventGateway::FindOccursInRange(TDateTime AFromDate, TDateTime AToDate, TqvDataSetType ADataSetType,
                                                    const QString& AWhereClause, const QString& AColumns,
                                                    const QString& AOrderByColumns)
@@ -51,12 +56,12 @@ IDataSetSourcePtr TEventGateway::FindRemindingAnniversaryEvent(int32_t AAnnivers
     const int32_t type = static_cast<int32_t>(AAnniversaryType);
     const QString where =
         AIncludeDeletedEvent
-            ? Format(QStringLiteral("EXISTS(SELECT * FROM T_ContactEvent ce WHERE ce.C_ContactID = %d AND "
+            ? Format(QStringLiteral("EXISTS(SELECT * FROM %s ce WHERE ce.C_ContactID = %d AND "
                                     "ce.C_EventID = %s.C_ID AND ce.C_AnniversaryType = %d)"),
-                     AAnniversaryContactID, EventTableName(), type)
-            : Format(QStringLiteral("C_DeletedFlag = %s AND EXISTS(SELECT * FROM T_ContactEvent ce WHERE "
+                     ContactEventTableName(), AAnniversaryContactID, EventTableName(), type)
+            : Format(QStringLiteral("C_DeletedFlag = %s AND EXISTS(SELECT * FROM %s ce WHERE "
                                     "ce.C_ContactID = %d AND ce.C_EventID = %s.C_ID AND ce.C_AnniversaryType = %d)"),
-                     conn->BoolToSQL(false), AAnniversaryContactID, EventTableName(), type);
+                     conn->BoolToSQL(false), ContactEventTableName(), AAnniversaryContactID, EventTableName(), type);
     return FindByWhere(EventTableName(), where, ADataSetType);
 }
 
@@ -91,16 +96,16 @@ bool TEventGateway::ContainsHoliday()
 bool TEventGateway::IsAnniversaryEventForContact(int32_t AEventID)
 {
     TqvConnectionBase* conn = GetConn();
-    return HasRow(conn, Format(QStringLiteral("SELECT %s 1 * FROM T_ContactEvent WHERE C_EventID = %d"),
-                               conn->GetTopClause(), AEventID));
+    return HasRow(conn, Format(QStringLiteral("SELECT %s 1 * FROM %s WHERE C_EventID = %d"), conn->GetTopClause(),
+                               ContactEventTableName(), AEventID));
 }
 
 int32_t TEventGateway::GetContactIDOfAnniversaryEvent(int32_t AEventID)
 {
     TqvConnectionBase* conn = GetConn();
     IDataSetSourcePtr rows =
-        conn->ExecuteQuery(Format(QStringLiteral("SELECT %s 1 C_ContactID FROM T_ContactEvent WHERE C_EventID = %d"),
-                                  conn->GetTopClause(), AEventID),
+        conn->ExecuteQuery(Format(QStringLiteral("SELECT %s 1 C_ContactID FROM %s WHERE C_EventID = %d"),
+                                  conn->GetTopClause(), ContactEventTableName(), AEventID),
                            TqvDataSetType::dstReader);
     rows->First();
     return rows->Eof() ? NullID : rows->FieldByName(QStringLiteral("C_ContactID")).AsInteger();

@@ -49,6 +49,9 @@ public:
     // The contact the event belongs to as its birthday or anniversary event;
     // NullID when none.
     static int32_t GetContactIDOfAnniversaryEvent(int32_t AEventID);
+    // The links of contacts to their birthday and anniversary events
+    // (TXoDBFileBase::PartRowsRelation of "T_ContactEvent").
+    static QString ContactEventTableName();
 
 private:
     // The per-user view of events.

@@ -172,9 +172,10 @@ IDataSetSourcePtr TFolderGateway::FindRoot(int32_t AInfoTypeID, TqvDataSetType A
 IDataSetSourcePtr TFolderGateway::FindByInfoID(int32_t AInfoTypeID, int32_t AInfoID, TqvDataSetType ADataSetType)
 {
     return FindByWhere(TableName(),
-                       Format(QStringLiteral("EXISTS (SELECT C_InfoID FROM T_InfoFolder WHERE C_InfoTypeID = %d AND "
+                       Format(QStringLiteral("EXISTS (SELECT C_InfoID FROM %s WHERE C_InfoTypeID = %d AND "
                                              "C_InfoID = %d AND C_FolderID = T_Folder.C_ID)"),
-                              AInfoTypeID, AInfoID),
+                              TAssociatedInfoTypeUtils::TableName(TAssociatedInfoType::iaitFolder), AInfoTypeID,
+                              AInfoID),
                        ADataSetType, QStringLiteral("*"), QStringLiteral("C_Name"));
 }
 

@@ -285,6 +285,39 @@ void TAssociatedInfos::Reload()
         LoadItems();
     }
     SetModified(false);
+    FLoadedIDs = IDs();
+}
+
+TAssociatedInfos::TEntry TAssociatedInfos::Entry(int AIndex) const
+{
+    const TAssociatedInfo* item = AssociatedInfos(AIndex);
+    const auto* folder = dynamic_cast<const TInfoFolder*>(item);
+    return {item->ID(), item->Name(), folder && folder->IsDefault()};
+}
+
+TAssociatedInfos::TState TAssociatedInfos::GetState() const
+{
+    TState state;
+    for (int i = 0; i < Count(); ++i)
+        state.Entries << Entry(i);
+    state.LoadedIDs = FLoadedIDs;
+    state.Modified = Modified();
+    return state;
+}
+
+void TAssociatedInfos::SetState(const TState& AState)
+{
+    FLoading = true;
+    {
+        const TClosingCall loaded([this] { FLoading = false; }, "ending the change of a record's list");
+        Clear();
+        for (const TEntry& entry : AState.Entries)
+            TqvObjectListEx::Add(NewItem(entry.ID, entry.Name, entry.IsDefault).release());
+    }
+    FLoadedIDs = AState.LoadedIDs;
+    SetModified(AState.Modified);
+    if (FInfoObject)
+        TInfoObject::CallListeners(GetModifiedListeners(), FInfoObject);
 }
 
 int TAssociatedInfos::IndexOfID(int32_t AID) const

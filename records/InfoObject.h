@@ -189,6 +189,30 @@ public:
     // Drops the linked records that another user deleted (network files only).
     virtual void CheckIfRecordsDeletedByOtherUser() = 0;
 
+    // The keys of the list as it was loaded or last saved (none for a new
+    // record; as stored, once a save merged the list with what is stored): a
+    // save writes the change the user made since then.
+    const TIntegerDynArray& LoadedIDs() const { return FLoadedIDs; }
+    void SetLoadedIDs(const TIntegerDynArray& AValue) { FLoadedIDs = AValue; }
+
+    // An entry of the list, and everything the list holds, so that a save
+    // can change the list and a failed one give it back as the user had it.
+    struct TEntry {
+        int32_t ID = 0;
+        QString Name;
+        bool IsDefault = false;
+    };
+    struct TState {
+        QList<TEntry> Entries;
+        TIntegerDynArray LoadedIDs;
+        bool Modified = false;
+    };
+    TEntry Entry(int AIndex) const;
+    TState GetState() const;
+    // The entries, the loaded keys and the modified flag of the state; the
+    // record's listeners of this kind of link are told once.
+    void SetState(const TState& AState);
+
 protected:
     explicit TAssociatedInfos(TInfoObject* AInfoObject);
     // A stored record's list loads at once, unmodified.
@@ -201,6 +225,7 @@ protected:
 private:
     TInfoObject* FInfoObject;
     bool FLoading = false;
+    TIntegerDynArray FLoadedIDs;
 };
 
 class TInfoContacts : public TAssociatedInfos {

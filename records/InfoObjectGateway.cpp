@@ -84,10 +84,10 @@ IDataSetSourcePtr TInfoObjectGateway::FindByFolderID(const QString& AInfoTableNa
 {
     TqvConnectionBase* conn = GetConn();
     return FindByWhere(AInfoTableName,
-                       Format(QStringLiteral("%sC_DeletedFlag = %s AND EXISTS (SELECT C_InfoID FROM T_InfoFolder WHERE "
-                                             "T_InfoFolder.C_InfoTypeID = %d AND T_InfoFolder.C_InfoID = C_ID AND "
-                                             "T_InfoFolder.C_FolderID = %d) "),
-                              ParentPrefix(AAppendParentIDIsNullCondition), conn->BoolToSQL(false), AInfoTypeID,
+                       Format(QStringLiteral("%sC_DeletedFlag = %s AND EXISTS (SELECT C_InfoID FROM %s L WHERE "
+                                             "L.C_InfoTypeID = %d AND L.C_InfoID = C_ID AND L.C_FolderID = %d) "),
+                              ParentPrefix(AAppendParentIDIsNullCondition), conn->BoolToSQL(false),
+                              TAssociatedInfoTypeUtils::TableName(TAssociatedInfoType::iaitFolder), AInfoTypeID,
                               AFolderID) +
                            AOrderBy,
                        ADataSetType);
@@ -101,10 +101,10 @@ IDataSetSourcePtr TInfoObjectGateway::FindByFolderIDs(const QString& AInfoTableN
     // No folders match no record.
     const QString ids = AFolderIDs.isEmpty() ? QStringLiteral("NULL") : JoinIDs(AFolderIDs);
     return FindByWhere(AInfoTableName,
-                       Format(QStringLiteral("%sC_DeletedFlag = %s AND EXISTS (SELECT C_InfoID FROM T_InfoFolder WHERE "
-                                             "T_InfoFolder.C_InfoTypeID = %d AND T_InfoFolder.C_InfoID = C_ID AND "
-                                             "T_InfoFolder.C_FolderID IN (%s)) "),
-                              ParentPrefix(AAppendParentIDIsNullCondition), conn->BoolToSQL(false), AInfoTypeID, ids) +
+                       Format(QStringLiteral("%sC_DeletedFlag = %s AND EXISTS (SELECT C_InfoID FROM %s L WHERE "
+                                             "L.C_InfoTypeID = %d AND L.C_InfoID = C_ID AND L.C_FolderID IN (%s)) "),
+                              ParentPrefix(AAppendParentIDIsNullCondition), conn->BoolToSQL(false),
+                              TAssociatedInfoTypeUtils::TableName(TAssociatedInfoType::iaitFolder), AInfoTypeID, ids) +
                            AOrderBy,
                        ADataSetType);
 }
@@ -115,10 +115,11 @@ IDataSetSourcePtr TInfoObjectGateway::FindByContactID(const QString& AInfoTableN
 {
     TqvConnectionBase* conn = GetConn();
     return FindByWhere(AInfoTableName,
-                       Format(QStringLiteral("C_DeletedFlag = %s AND EXISTS (SELECT C_InfoID FROM T_InfoContact WHERE "
-                                             "T_InfoContact.C_InfoTypeID = %d AND T_InfoContact.C_InfoID = C_ID AND "
-                                             "T_InfoContact.C_ContactID = %d) "),
-                              conn->BoolToSQL(false), AInfoTypeID, AContactID) +
+                       Format(QStringLiteral("C_DeletedFlag = %s AND EXISTS (SELECT C_InfoID FROM %s L WHERE "
+                                             "L.C_InfoTypeID = %d AND L.C_InfoID = C_ID AND L.C_ContactID = %d) "),
+                              conn->BoolToSQL(false),
+                              TAssociatedInfoTypeUtils::TableName(TAssociatedInfoType::iaitContact), AInfoTypeID,
+                              AContactID) +
                            AOrderBy,
                        ADataSetType);
 }

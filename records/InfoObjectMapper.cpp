@@ -9,6 +9,7 @@
 #include "Format.h"
 #include "InfoObjectGateway.h"
 #include "InfoTypes.h"
+#include "ListChangeMerge.h"
 #include "ScopeGuards.h"
 #include "StateKeepers.h"
 #include "UserRights.h"
@@ -27,6 +28,8 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -81,17 +84,61 @@ bool IsConcurrentChange(const EFirebirdError& AError)
            AError.HasErrorCode(isc_deadlock);
 }
 
-// Runs writes of the task tree; a row that another client is changing at the
-// moment refuses them with a message that says so.
-void WriteTaskTree(const std::function<void()>& AWrites)
+// Runs writes that another client may be making to the same rows at the same
+// moment: the database's refusal of them (the transactions do not wait) is
+// told in the program's words, AMessage; any other error as it is.
+void RefuseConcurrentChange(const std::function<void()>& AWrites, const QString& AMessage)
 {
     try {
         AWrites();
     } catch (const EFirebirdError& e) {
         if (!IsConcurrentChange(e))
             throw;
-        throw EqvDBException(TXoRSStore::Sole()->TaskTreeChangedByAnotherUser());
+        throw EqvDBException(AMessage);
     }
+}
+
+// Runs writes of the task tree; a row that another client is changing at the
+// moment refuses them with a message that says so.
+void WriteTaskTree(const std::function<void()>& AWrites)
+{
+    RefuseConcurrentChange(AWrites, TXoRSStore::Sole()->TaskTreeChangedByAnotherUser());
+}
+
+// Runs a statement whose values are bound to its "?" in order: on a Firebird
+// file inside its transaction prepared once and kept, elsewhere written out.
+// Answers the rows it changed; AOnRow gets the rows of a query.
+int64_t ExecuteKeyed(TqvConnectionBase* AConn, const QString& ASQL, const TIntegerDynArray& AValues,
+                     const std::function<void(int32_t)>& AOnRow = {})
+{
+    if (auto* fib = dynamic_cast<TqvFIBConnection*>(AConn); fib && fib->InTransaction()) {
+        QVariantList params;
+        for (int32_t value : AValues)
+            params << value;
+        TqvFIBConnection::TBoundRowProc onRow;
+        if (AOnRow)
+            onRow = [&AOnRow](const QVariantList& ARow) { AOnRow(ARow.value(0).toInt()); };
+        return fib->ExecuteBound(ASQL, params, onRow);
+    }
+    QString sql = ASQL;
+    for (int32_t value : AValues)
+        sql.replace(sql.indexOf(QLatin1Char('?')), 1, QString::number(value));
+    if (!AOnRow)
+        return AConn->ExecuteNonQuery(sql);
+    IDataSetSourcePtr rows = AConn->ExecuteQuery(sql, TqvDataSetType::dstReader);
+    for (rows->First(); !rows->Eof(); rows->Next())
+        AOnRow(rows->Fields()[0]->AsInteger());
+    return 0;
+}
+
+// The index of a key in a list of keys, or of a list's entry of that key.
+int IndexOfLinkKey(const TIntegerDynArray& AList, int32_t AKey)
+{
+    return static_cast<int>(AList.indexOf(AKey));
+}
+int32_t LinkKeyAt(const TIntegerDynArray& AList, int AIndex)
+{
+    return AList[AIndex];
 }
 
 // The view that holds every row of a kind with a parent column, whoever may
@@ -142,19 +189,24 @@ void TInfoObjectMapper::CaptureSaveState(TDomainObject* AObject, TSaveState& ASt
     TInfoObject* info = InfoObjectOf(AObject);
     TInherited::CaptureSaveState(AObject, AState);
     const QString className = info->DomainClassType()->ClassName();
-    // Which link lists the user changed: a failed save leaves the others as
-    // they were, so that the next save does not rewrite their rows.
-    const bool contactsModified = info->ContactsModified();
-    const bool foldersModified = info->FoldersModified();
-    AState.Add(QStringLiteral("restoring the links of %1 after a failed save").arg(className),
-               [info, contactsModified, foldersModified] {
-                   if (info->IsNew())
-                       return;
-                   if (info->ContactsObject())
-                       info->ContactsObject()->SetModified(contactsModified);
-                   if (info->FoldersObject())
-                       info->FoldersObject()->SetModified(foldersModified);
-               });
+    // The link lists of a stored record as the user left them (a save merges
+    // them with what is stored), as loaded, and which of them the user
+    // changed: a failed save leaves the others as they were, so that the next
+    // save does not rewrite their rows.
+    if (!info->IsNew())
+        for (const bool contacts : {true, false}) {
+            const auto list = [info, contacts]() -> TAssociatedInfos* {
+                if (contacts)
+                    return info->ContactsObject();
+                return info->FoldersObject();
+            };
+            if (list())
+                AState.Add(QStringLiteral("restoring the links of %1 after a failed save").arg(className),
+                           [list, state = list()->GetState()] {
+                               if (TAssociatedInfos* now = list())
+                                   now->SetState(state);
+                           });
+        }
     // The attachment text as the user left it.
     if (TField* field = AttachmentsField(info); field && FieldIsModified(*field))
         AState.Add(QStringLiteral("restoring the attachment list of %1 after a failed save").arg(className),
@@ -171,8 +223,16 @@ void TInfoObjectMapper::Save(TDomainObject* AObject)
     {
         const TClosingCall dropped([this] { FToBeInsertedAttachments.reset(); },
                                    "dropping the attachment queue of a save");
-        TInherited::Save(AObject);
+        // Another client saving the record at the same moment refuses this
+        // save; the user is told so and keeps every edit.
+        RefuseConcurrentChange([&] { TInherited::Save(AObject); }, TXoRSStore::Sole()->RecordSavedByAnotherUser());
     }
+    // The next save writes the change made to the link lists from here on.
+    TInfoObject* info = InfoObjectOf(AObject);
+    for (TAssociatedInfos* list : {static_cast<TAssociatedInfos*>(info->ContactsObject()),
+                                   static_cast<TAssociatedInfos*>(info->FoldersObject())})
+        if (list)
+            list->SetLoadedIDs(list->IDs());
 
     if (!FNotAttachedFiles.isEmpty()) {
         const QString message = TXoRSStore::Sole()->FormatText(QStringLiteral("AttachFilesNotAttachedFmt"),
@@ -188,8 +248,10 @@ void TInfoObjectMapper::DoSave(TDomainObject* AObject, QString& ACommitMessage, 
 {
     TInfoObject* info = InfoObjectOf(AObject);
     const TField* attachments = AttachmentsField(info);
-    if (info->ContactsModified() || info->FoldersModified() || (attachments && FieldIsModified(*attachments)))
+    if (info->ContactsModified() || info->FoldersModified() || (attachments && FieldIsModified(*attachments))) {
         LockStoredRow(info);
+        MergeLinkChanges(info);
+    }
     const bool queued = SaveAttachments(info);
     TInherited::DoSave(AObject, ACommitMessage, ADoBeforeCommitTrans);
     if (queued) {
@@ -207,10 +269,12 @@ void TInfoObjectMapper::LockStoredRow(TInfoObject* AInfoObject)
     if (AInfoObject->IsNew())
         return;
     // A write that changes nothing, through the row set the record is saved
-    // to.
+    // to; the key is bound, so that the statement is prepared once.
     const QString keyField = AInfoObject->GetKeyFieldName();
-    if (ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET %s = %s WHERE %s = %d"), AInfoObject->GetActualTableName(),
-                               keyField, keyField, keyField, AInfoObject->Key())) == 0)
+    const QString sql =
+        TqvFIBConnection::RedirectToView(Format(QStringLiteral("UPDATE %s SET %s = %s WHERE %s = ?"),
+                                                AInfoObject->GetActualTableName(), keyField, keyField, keyField));
+    if (ExecuteKeyed(GetConn(), sql, {AInfoObject->Key()}) == 0)
         throw EqvDBException(TqvRSStore::Sole()->RecordHasDeletedByOtherUser());
 }
 
@@ -324,17 +388,91 @@ void TInfoObjectMapper::MergeAttachmentChange(TInfoObject* AInfoObject, const Tq
     row->First();
     AResult.SetAsString(row->Eof() ? QString() : row->Fields()[0]->AsString());
 
-    // Entries the user removed leave the stored list...
-    for (int i = 0; i < loaded.Count(); ++i)
-        if (IndexOfEntry(AEdited, loaded.GetAttachments(i), loaded.GetKey(i)) < 0) {
-            const int index = IndexOfEntry(AResult, loaded.GetAttachments(i), loaded.GetKey(i));
-            if (index >= 0)
-                AResult.Delete(index);
+    // Entries the user removed leave the stored list, those the user added
+    // join it, in the user's order.
+    MergeListChange(
+        loaded, AEdited, AResult,
+        [](const TqvAttachmentListEx& AList, const TqvAttachmentListEx& AOther, int AIndex) {
+            return IndexOfEntry(AList, AOther.GetAttachments(AIndex), AOther.GetKey(AIndex));
+        },
+        [&](int AIndex) { AResult.Delete(AIndex); },
+        [&](int AIndex) { AppendEntry(AResult, AEdited.GetAttachments(AIndex), AEdited.GetKey(AIndex)); });
+}
+
+namespace {
+
+// The user's list (AEdited) becomes the list as it is stored now (AStored)
+// with the change the user made since loading it: entries the user removed
+// are gone, those the user added are there (with the names the user's list
+// gives them), and what another client changed meanwhile stays. From then on
+// the list counts as loaded as it is stored now, so that the links written
+// are the user's change alone (a link the list lost because another client
+// put its contact in the recycle bin stays for a restore).
+void MergeLinkChange(TAssociatedInfos& AEdited, const TAssociatedInfos& AStored)
+{
+    const TIntegerDynArray edited = AEdited.IDs();
+    TIntegerDynArray merged = AStored.IDs();
+    MergeListChange(
+        AEdited.LoadedIDs(), edited, merged,
+        [](const TIntegerDynArray& AList, const TIntegerDynArray& AOther, int AIndex) {
+            return IndexOfLinkKey(AList, LinkKeyAt(AOther, AIndex));
+        },
+        [&](int AIndex) { merged.removeAt(AIndex); }, [&](int AIndex) { merged << edited[AIndex]; });
+    AEdited.SetLoadedIDs(AStored.IDs());
+    TIntegerDynArray sortedMerged = merged;
+    TIntegerDynArray sortedEdited = edited;
+    std::sort(sortedMerged.begin(), sortedMerged.end());
+    std::sort(sortedEdited.begin(), sortedEdited.end());
+    if (sortedMerged == sortedEdited)
+        return;
+    TAssociatedInfos::TState state = AEdited.GetState();
+    state.Entries.clear();
+    for (int32_t id : merged) {
+        const int mine = AEdited.IndexOfID(id);
+        state.Entries << (mine >= 0 ? AEdited.Entry(mine) : AStored.Entry(AStored.IndexOfID(id)));
+    }
+    AEdited.SetState(state);
+}
+
+} // namespace
+
+void TInfoObjectMapper::MergeLinkChanges(TInfoObject* AInfoObject)
+{
+    if (AInfoObject->IsNew())
+        return;
+    // Read as stored now, with the record's row locked (the save locked it
+    // first): another client's save of the record is over or waits. The keys
+    // come first, from a statement prepared once: only when another client
+    // changed the list since the load is it read whole, with the names.
+    TqvConnectionBase* conn = GetConn();
+    const auto unchanged = [&](TAssociatedInfos* AList, const QString& ASQL) {
+        TIntegerDynArray stored;
+        ExecuteKeyed(conn, ASQL, {AInfoObject->InfoTypeID(), AInfoObject->Key()}, [&](int32_t AID) { stored << AID; });
+        TIntegerDynArray loaded = AList->LoadedIDs();
+        std::sort(stored.begin(), stored.end());
+        std::sort(loaded.begin(), loaded.end());
+        return stored == loaded;
+    };
+    if (TInfoContacts* contacts = AInfoObject->ContactsObject(); contacts && contacts->Modified()) {
+        // The contacts the list reads: those the user may see, outside the
+        // recycle bin.
+        const QString sql =
+            QStringLiteral("SELECT L.C_ContactID FROM %1 L JOIN V_Contact C ON C.C_ID = L.C_ContactID "
+                           "WHERE L.C_InfoTypeID = ? AND L.C_InfoID = ? AND C.C_DeletedFlag = %2")
+                .arg(TAssociatedInfoTypeUtils::TableName(TAssociatedInfoType::iaitContact), conn->BoolToSQL(false));
+        if (!unchanged(contacts, sql)) {
+            MergeLinkChange(*contacts, *TInfoContacts::Create(AInfoObject));
+            AInfoObject->SetContactNames(contacts->NameArray());
         }
-    // ...and those the user added join it, in the user's order.
-    for (int i = 0; i < AEdited.Count(); ++i)
-        if (IndexOfEntry(loaded, AEdited.GetAttachments(i), AEdited.GetKey(i)) < 0)
-            AppendEntry(AResult, AEdited.GetAttachments(i), AEdited.GetKey(i));
+    }
+    if (TInfoFolders* folders = AInfoObject->FoldersObject(); folders && folders->Modified()) {
+        const QString sql = QStringLiteral("SELECT C_FolderID FROM %1 WHERE C_InfoTypeID = ? AND C_InfoID = ?")
+                                .arg(TAssociatedInfoTypeUtils::TableName(TAssociatedInfoType::iaitFolder));
+        if (!unchanged(folders, sql)) {
+            MergeLinkChange(*folders, *TInfoFolders::Create(AInfoObject));
+            AInfoObject->SetFolderIDs(folders->IDs());
+        }
+    }
 }
 
 void TInfoObjectMapper::DoUpdate(TDomainObject* AObject)
@@ -432,40 +570,41 @@ void TInfoObjectMapper::WriteLinks(TInfoObject* AInfoObject, bool AInserted)
         {TAssociatedInfoType::iaitContact, AInfoObject->ContactsModified(), AInfoObject->ContactsObject()},
         {TAssociatedInfoType::iaitFolder, AInfoObject->FoldersModified(), AInfoObject->FoldersObject()},
     };
+    TqvConnectionBase* conn = GetConn();
     for (const auto& link : links) {
         if (!link.Modified)
             continue;
-        if (!AInserted) {
-            QString deleteSQL = TAssociatedInfoTypeUtils::GetDeleteAssociatedInfosSQL(link.Kind, infoTypeID, key);
-            // The list was read from the contacts the user may see outside the
-            // recycle bin: links to the others (another user's private contacts,
-            // contacts in the bin, kept for a restore) stay unless the list names
-            // them.
-            if (link.Kind == TAssociatedInfoType::iaitContact) {
-                TqvConnectionBase* conn = GetConn();
-                const TIntegerDynArray ids = link.List->IDs();
-                deleteSQL += QStringLiteral(" AND (C_ContactID IN (SELECT C_ID FROM V_Contact WHERE C_DeletedFlag = ") +
-                             conn->BoolToSQL(false) + QLatin1Char(')');
-                if (!ids.isEmpty())
-                    deleteSQL += QStringLiteral(" OR ") + conn->KeysToInCondition(QStringLiteral("C_ContactID"), ids);
-                deleteSQL += QLatin1Char(')');
-            }
-            ExecuteNonQuery(deleteSQL);
+        // The statements take their values bound: on a Firebird file inside
+        // its transaction each is prepared once and kept for every record.
+        const QString table = TAssociatedInfoTypeUtils::TableName(link.Kind);
+        const QString column = QStringLiteral("C_%1ID").arg(TAssociatedInfoTypeUtils::Word(link.Kind));
+        const TIntegerDynArray ids = link.List->IDs();
+        if (AInserted) {
+            // A row inserted under a new key has no links yet.
+            const QString insert =
+                QStringLiteral("INSERT INTO %1 (C_InfoTypeID, C_InfoID, %2) VALUES (?, ?, ?)").arg(table, column);
+            for (int32_t id : ids)
+                ExecuteKeyed(conn, insert, {infoTypeID, key, id});
+            continue;
         }
-        // On a Firebird file inside its transaction the insert is prepared once
-        // and kept for every record; elsewhere it is written out.
-        auto* fib = dynamic_cast<TqvFIBConnection*>(GetConn());
-        const bool bound = fib && fib->InTransaction();
-        const QString word = TAssociatedInfoTypeUtils::Word(link.Kind);
-        const QString boundSQL =
-            bound ? QStringLiteral("INSERT INTO T_Info%1 (C_InfoTypeID, C_InfoID, C_%1ID) VALUES (?, ?, ?)").arg(word)
-                  : QString();
-        for (int32_t id : link.List->IDs()) {
-            if (bound)
-                fib->ExecuteBound(boundSQL, {infoTypeID, key, id});
-            else
-                ExecuteNonQuery(TAssociatedInfoTypeUtils::GetInsertAssociatedInfoSQL(link.Kind, infoTypeID, key, id));
-        }
+        // A stored record gets the change made to the list since it was
+        // loaded (since what is stored now, once the save merged the list
+        // with it): links to records the list never held (another user's
+        // private contacts, contacts in the recycle bin kept for a restore)
+        // stay, and a link another client made meanwhile is not made twice.
+        const TIntegerDynArray& loaded = link.List->LoadedIDs();
+        const QString remove =
+            QStringLiteral("DELETE FROM %1 WHERE C_InfoTypeID = ? AND C_InfoID = ? AND %2 = ?").arg(table, column);
+        for (int32_t id : loaded)
+            if (!ids.contains(id))
+                ExecuteKeyed(conn, remove, {infoTypeID, key, id});
+        const QString add = QStringLiteral("INSERT INTO %1 (C_InfoTypeID, C_InfoID, %2) SELECT CAST(? AS INTEGER), "
+                                           "CAST(? AS INTEGER), CAST(? AS INTEGER) FROM RDB$DATABASE WHERE NOT EXISTS "
+                                           "(SELECT 1 FROM %1 WHERE C_InfoTypeID = ? AND C_InfoID = ? AND %2 = ?)")
+                                .arg(table, column);
+        for (int32_t id : ids)
+            if (!loaded.contains(id))
+                ExecuteKeyed(conn, add, {infoTypeID, key, id, infoTypeID, key, id});
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The mapper of every record kind: it writes a record's row with its link
-// rows (contacts and folders, rewritten only when the record's list changed),
+// rows (contacts and folders: the change made to a list since it was loaded,
+// merged with the list as stored now, so that another client's change stays),
 // stores the files of its attachment list as attachment rows, moves records
 // to the recycle bin and back (with their child records and their parents),
 // removes them for good, and moves a record in its kind's manual order.
@@ -37,7 +38,9 @@ public:
 
     // The inherited save with the attachment queue around it. Files that were
     // gone or could not be read when queued are dropped from the list and
-    // told to the user afterwards.
+    // told to the user afterwards. A save refused because another client is
+    // saving the record at the same moment raises EqvDBException with
+    // "RecordSavedByAnotherUser"; the record keeps the user's edits.
     void Save(TDomainObject* AObject) override;
     // Nothing when the user may not delete the record (the user is told).
     void Delete(TDomainObject* AObject) override;
@@ -87,6 +90,11 @@ protected:
     // lock in the same transaction does no harm. A save that writes no part
     // takes the lock with its row's write, if it writes the row at all.
     void LockStoredRow(TInfoObject* AInfoObject);
+    // The link lists of a stored record that the user changed become the
+    // lists as stored now, read under the row lock, with the user's change
+    // since the load (what another client changed meanwhile stays); the row's
+    // texts of them follow. WriteLinks then writes the user's change alone.
+    void MergeLinkChanges(TInfoObject* AInfoObject);
     void DoUpdate(TDomainObject* AObject) override;
     void DoInsert(TDomainObject* AObject) override;
     // A yes/no field of the user's own added since the record was made gets
@@ -101,8 +109,9 @@ protected:
 
 private:
     static TInfoObject* InfoObjectOf(TDomainObject* AObject);
-    // AInserted: the row was just inserted under a new key, so it has no
-    // links to remove first.
+    // The link rows of the changed lists: all of them for a row just inserted
+    // under a new key (AInserted), else the change made since the list was
+    // loaded (links removed since, links added since unless they are there).
     void WriteLinks(TInfoObject* AInfoObject, bool AInserted);
     void SetDeletedFlag(TInfoObject* AInfoObject, bool ANewDeletedFlag);
     // A record saved with a new parent locks its parents (LockParents).

@@ -85,11 +85,16 @@ QString TAssociatedInfoTypeUtils::Word(TAssociatedInfoType AAssociatedInfoType)
                                                                    : QStringLiteral("Folder");
 }
 
+QString TAssociatedInfoTypeUtils::TableName(TAssociatedInfoType AAssociatedInfoType)
+{
+    return TXoDBFileBase::PartRowsRelation(QStringLiteral("T_Info") + Word(AAssociatedInfoType));
+}
+
 QString TAssociatedInfoTypeUtils::GetDeleteAssociatedInfosSQL(TAssociatedInfoType AAssociatedInfoType,
                                                               int32_t AInfoTypeID, int32_t AInfoID)
 {
-    return Format(QStringLiteral("DELETE FROM T_Info%s WHERE C_InfoTypeID = %d AND C_InfoID = %d"),
-                  Word(AAssociatedInfoType), AInfoTypeID, AInfoID);
+    return Format(QStringLiteral("DELETE FROM %s WHERE C_InfoTypeID = %d AND C_InfoID = %d"),
+                  TableName(AAssociatedInfoType), AInfoTypeID, AInfoID);
 }
 
 QString TAssociatedInfoTypeUtils::GetDeleteAssociatedInfosSQL(TAssociatedInfoType AAssociatedInfoType,
@@ -98,27 +103,28 @@ QString TAssociatedInfoTypeUtils::GetDeleteAssociatedInfosSQL(TAssociatedInfoTyp
     QStringList ids;
     for (int32_t id : AInfoIDs)
         ids << QString::number(id);
-    return Format(QStringLiteral("DELETE FROM T_Info%s WHERE C_InfoTypeID = %d AND C_InfoID IN (%s)"),
-                  Word(AAssociatedInfoType), AInfoTypeID, ids.join(QLatin1Char(',')));
+    return Format(QStringLiteral("DELETE FROM %s WHERE C_InfoTypeID = %d AND C_InfoID IN (%s)"),
+                  TableName(AAssociatedInfoType), AInfoTypeID, ids.join(QLatin1Char(',')));
 }
 
 QString TAssociatedInfoTypeUtils::GetFindAssociatedInfosSQL(TAssociatedInfoType AAssociatedInfoType,
                                                             const QString& ANameFieldName, int32_t AInfoTypeID,
                                                             int32_t AInfoID)
 {
-    QString sql = Format(QStringLiteral("SELECT C_ID, %0:s FROM T_%1:s WHERE EXISTS (SELECT C_InfoID FROM T_Info%1:s "
-                                        "WHERE C_InfoTypeID = %2:d AND C_InfoID = %3:d AND C_%1:sID = C_ID)"),
-                         ANameFieldName, Word(AAssociatedInfoType), AInfoTypeID, AInfoID);
-    sql.replace(QLatin1String("T_Contact"), QLatin1String("V_Contact"), Qt::CaseInsensitive);
-    return sql;
+    const QString word = Word(AAssociatedInfoType);
+    const QString records = AAssociatedInfoType == TAssociatedInfoType::iaitContact ? QStringLiteral("V_Contact")
+                                                                                    : QStringLiteral("T_Folder");
+    return Format(QStringLiteral("SELECT C_ID, %0:s FROM %1:s WHERE EXISTS (SELECT C_InfoID FROM %2:s "
+                                 "WHERE C_InfoTypeID = %3:d AND C_InfoID = %4:d AND C_%5:sID = C_ID)"),
+                  ANameFieldName, records, TableName(AAssociatedInfoType), AInfoTypeID, AInfoID, word);
 }
 
 QString TAssociatedInfoTypeUtils::GetInsertAssociatedInfoSQL(TAssociatedInfoType AAssociatedInfoType,
                                                              int32_t AInfoTypeID, int32_t AInfoID,
                                                              int32_t AAssociatedInfoID)
 {
-    return Format(QStringLiteral("INSERT INTO T_Info%0:s (C_InfoTypeID, C_InfoID, C_%0:sID) VALUES (%1:d, %2:d, %3:d)"),
-                  Word(AAssociatedInfoType), AInfoTypeID, AInfoID, AAssociatedInfoID);
+    return Format(QStringLiteral("INSERT INTO %0:s (C_InfoTypeID, C_InfoID, C_%1:sID) VALUES (%2:d, %3:d, %4:d)"),
+                  TableName(AAssociatedInfoType), Word(AAssociatedInfoType), AInfoTypeID, AInfoID, AAssociatedInfoID);
 }
 
 // ---- TUserGateway -----------------------------------------------------------------------------

@@ -48,6 +48,9 @@ class TAssociatedInfoTypeUtils {
 public:
     // "Contact" or "Folder".
     static QString Word(TAssociatedInfoType AAssociatedInfoType);
+    // The relation of the links of that kind: "T_InfoContact" or
+    // "T_InfoFolder", or its view (TXoDBFileBase::PartRowsRelation).
+    static QString TableName(TAssociatedInfoType AAssociatedInfoType);
     static QString GetDeleteAssociatedInfosSQL(TAssociatedInfoType AAssociatedInfoType, int32_t AInfoTypeID,
                                                int32_t AInfoID);
     // The keys joined by "," without blanks.

@@ -45,6 +45,12 @@ constexpr int ColType = 1;
 constexpr int ColTypeID = 2;
 constexpr int KeyRole = Qt::UserRole + 1;
 
+// The records' links to contacts, as the user may see them.
+QString LinkTable()
+{
+    return TAssociatedInfoTypeUtils::TableName(TAssociatedInfoType::iaitContact);
+}
+
 QList<TInfoClass> AllInfoClasses()
 {
     QList<TInfoClass> result;
@@ -485,7 +491,7 @@ void TContactActionsFrame::LoadList()
     // The linked records of each kind through a join on the link rows: no
     // list of keys in the statement, however many records are linked.
     IDataSetSourcePtr kinds = conn->ExecuteReader(
-        QStringLiteral("SELECT DISTINCT C_InfoTypeID FROM T_InfoContact WHERE C_ContactID = %1").arg(FContactID));
+        QStringLiteral("SELECT DISTINCT C_InfoTypeID FROM %1 WHERE C_ContactID = %2").arg(LinkTable()).arg(FContactID));
     QList<int32_t> typeIDs;
     for (TDataSet* set = kinds->DataSet(); (set->First(), true) && !set->Eof();) {
         for (; !set->Eof(); set->Next())
@@ -501,9 +507,9 @@ void TContactActionsFrame::LoadList()
         const QString nameField = infoClass->GetNameFieldName();
         const QString keyField = infoClass->GetKeyFieldName();
         IDataSetSourcePtr rows = conn->ExecuteReader(
-            QStringLiteral("SELECT i.%1 AS C_Key, i.%2 AS C_Title FROM T_InfoContact ic JOIN %3 i ON i.%1 = ic.C_InfoID "
-                           "WHERE ic.C_ContactID = %4 AND ic.C_InfoTypeID = %5 AND i.C_DeletedFlag = %6")
-                .arg(keyField, nameField, infoClass->GetTableName())
+            QStringLiteral("SELECT i.%1 AS C_Key, i.%2 AS C_Title FROM %3 ic JOIN %4 i ON i.%1 = ic.C_InfoID "
+                           "WHERE ic.C_ContactID = %5 AND ic.C_InfoTypeID = %6 AND i.C_DeletedFlag = %7")
+                .arg(keyField, nameField, LinkTable(), infoClass->GetTableName())
                 .arg(FContactID)
                 .arg(typeID)
                 .arg(conn->BoolToSQL(false)));
@@ -642,7 +648,8 @@ bool TContactActionsFrame::IsLinked(int32_t AInfoTypeID, int32_t AID) const
     if (!conn)
         return false;
     IDataSetSourcePtr rows = conn->ExecuteReader(
-        QStringLiteral("SELECT C_InfoID FROM T_InfoContact WHERE C_InfoTypeID = %1 AND C_InfoID = %2 AND C_ContactID = %3")
+        QStringLiteral("SELECT C_InfoID FROM %1 WHERE C_InfoTypeID = %2 AND C_InfoID = %3 AND C_ContactID = %4")
+            .arg(LinkTable())
             .arg(AInfoTypeID)
             .arg(AID)
             .arg(FContactID));

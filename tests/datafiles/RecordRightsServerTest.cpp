@@ -656,30 +656,31 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
          "INSERT INTO V_ContactPhoto (C_ID, C_ContactID, C_PhotoType) VALUES ({DETAIL}, {KEY}, 0)", true, photos, "1"},
         {"TOM", "a user who may empty the bin deletes a contact from it with its photo", "Contact", false, "ALICE",
          true, "DELETE FROM V_%1 WHERE C_ID = {KEY}", true, photos, "0", TTree::None, TDetail::Photo},
-        // Group links.
+        // Group links, written through their view, which leaves out the
+        // links of other users' private records ("unseen").
         {"RITA", "a read-only user takes another user's contact out of its group", "Contact", false, "ALICE", false,
-         "DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 1 AND C_InfoID = {KEY}", false, groupLinks, "1", TTree::None,
+         "DELETE FROM V_InfoFolder WHERE C_InfoTypeID = 1 AND C_InfoID = {KEY}", false, groupLinks, "1", TTree::None,
          TDetail::GroupLink},
         {"RITA", "she puts it in another group", "Contact", false, "ALICE", false,
-         "UPDATE T_InfoFolder SET C_FolderID = (SELECT MIN(C_ID) FROM T_Folder) WHERE C_InfoTypeID = 1 AND C_InfoID = "
+         "UPDATE V_InfoFolder SET C_FolderID = (SELECT MIN(C_ID) FROM T_Folder) WHERE C_InfoTypeID = 1 AND C_InfoID = "
          "{KEY}",
          false, "SELECT C_FolderID FROM T_InfoFolder WHERE C_InfoTypeID = 1 AND C_InfoID = {KEY}", "{DETAIL}",
          TTree::None, TDetail::GroupLink},
         {"RITA", "she adds it to a group", "Contact", false, "ALICE", false,
-         "INSERT INTO T_InfoFolder (C_InfoTypeID, C_InfoID, C_FolderID) SELECT 1, {KEY}, MIN(C_ID) FROM T_Folder",
+         "INSERT INTO V_InfoFolder (C_InfoTypeID, C_InfoID, C_FolderID) SELECT 1, {KEY}, MIN(C_ID) FROM T_Folder",
          false, groupLinks, "0"},
         {"BOB", "a standard user takes another user's private note out of its group", "Note", true, "ALICE", false,
-         "DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = {KEY}", false, groupLinks, "1", TTree::None,
-         TDetail::GroupLink},
+         "DELETE FROM V_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = {KEY}", false, groupLinks, "1", TTree::None,
+         TDetail::GroupLink, unseen},
         {"BOB", "a standard user adds another user's private note to a group", "Note", true, "ALICE", false,
-         "INSERT INTO T_InfoFolder (C_InfoTypeID, C_InfoID, C_FolderID) SELECT 5, {KEY}, MIN(C_ID) FROM T_Folder "
+         "INSERT INTO V_InfoFolder (C_InfoTypeID, C_InfoID, C_FolderID) SELECT 5, {KEY}, MIN(C_ID) FROM T_Folder "
          "WHERE C_InfoTypeID = 5",
          false, groupLinks, "0"},
         {"BOB", "a standard user takes another user's public note out of its group", "Note", false, "ALICE", false,
-         "DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = {KEY}", true, groupLinks, "0", TTree::None,
+         "DELETE FROM V_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = {KEY}", true, groupLinks, "0", TTree::None,
          TDetail::GroupLink},
         {"ALICE", "a user puts her own private note in another group", "Note", true, "ALICE", false,
-         "UPDATE T_InfoFolder SET C_FolderID = (SELECT MIN(C_ID) FROM T_Folder WHERE C_InfoTypeID = 5) WHERE "
+         "UPDATE V_InfoFolder SET C_FolderID = (SELECT MIN(C_ID) FROM T_Folder WHERE C_InfoTypeID = 5) WHERE "
          "C_InfoTypeID = 5 AND C_InfoID = {KEY}",
          true, "SELECT COUNT(*) FROM T_InfoFolder WHERE C_FolderID = {DETAIL}", "0", TTree::None, TDetail::GroupLink},
         {"BOB", "a standard user deletes a group that holds another user's private note", "Note", true, "ALICE", false,
@@ -756,21 +757,23 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
          "UPDATE T_GlobalFileOptions SET C_Categories = 'List {KEY}'", true, categories, "1"},
         // Contact links: a link is the record's, and also the linked
         // contact's once that contact is in the recycle bin (its removal
-        // takes every record's link to it).
+        // takes every record's link to it, those of records the user does
+        // not see with the contact's row). They are written through their
+        // view, as group links are.
         {"RITA", "a read-only user links a contact to another user's contact", "Contact", false, "ALICE", false,
-         "INSERT INTO T_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (1, {KEY}, {KEY})", false,
+         "INSERT INTO V_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (1, {KEY}, {KEY})", false,
          contactLinks, "0"},
         {"RITA", "she takes a contact's link away", "Contact", false, "ALICE", false,
-         "DELETE FROM T_InfoContact WHERE C_InfoTypeID = 1 AND C_InfoID = {KEY}", false, contactLinks, "1", TTree::None,
+         "DELETE FROM V_InfoContact WHERE C_InfoTypeID = 1 AND C_InfoID = {KEY}", false, contactLinks, "1", TTree::None,
          TDetail::ContactLink},
         {"BOB", "a standard user links a contact to another user's private note", "Note", true, "ALICE", false,
-         "INSERT INTO T_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (5, {KEY}, {DETAIL})", false,
+         "INSERT INTO V_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (5, {KEY}, {DETAIL})", false,
          contactLinks, "0", TTree::None, TDetail::OtherContact},
         {"BOB", "a standard user takes the link of another user's private note to a public contact", "Note", true,
-         "ALICE", false, "DELETE FROM T_InfoContact WHERE C_InfoTypeID = 5 AND C_InfoID = {KEY}", false, contactLinks,
-         "1", TTree::None, TDetail::ContactLink},
+         "ALICE", false, "DELETE FROM V_InfoContact WHERE C_InfoTypeID = 5 AND C_InfoID = {KEY}", false, contactLinks,
+         "1", TTree::None, TDetail::ContactLink, unseen},
         {"BOB", "a standard user links his own task to another user's private contact", "Contact", true, "ALICE", false,
-         "INSERT INTO T_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (3, {DETAIL}, {KEY})", true,
+         "INSERT INTO V_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (3, {DETAIL}, {KEY})", true,
          "SELECT COUNT(*) FROM T_InfoContact WHERE C_InfoTypeID = 3 AND C_InfoID = {DETAIL} AND C_ContactID = {KEY}",
          "1", TTree::None, TDetail::OwnTask},
         {"TOM",
@@ -778,11 +781,11 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
          "records to it",
          "Note", true, "ALICE", false,
          "UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = {DETAIL};\n"
-         "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL};\nDELETE FROM V_Contact WHERE C_ID = {DETAIL}",
+         "DELETE FROM V_InfoContact WHERE C_ContactID = {DETAIL};\nDELETE FROM V_Contact WHERE C_ID = {DETAIL}",
          true, contactLinks, "0", TTree::None, TDetail::ContactLink},
         {"TOM", "he takes those links while the contact is not in the bin", "Note", true, "ALICE", false,
-         "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL}", false, contactLinks, "1", TTree::None,
-         TDetail::ContactLink},
+         "DELETE FROM V_InfoContact WHERE C_ContactID = {DETAIL}", false, contactLinks, "1", TTree::None,
+         TDetail::ContactLink, unseen},
         // A link goes with a contact in the bin only when that contact goes
         // for good in the same transaction, by a user who may remove it.
         {"BOB",
@@ -790,22 +793,32 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
          "and restores it",
          "Event", true, "ALICE", false,
          "UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = {DETAIL};\n"
-         "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL};\n"
+         "DELETE FROM V_InfoContact WHERE C_ContactID = {DETAIL};\n"
          "UPDATE V_Contact SET C_DeletedFlag = 0 WHERE C_ID = {DETAIL}",
-         false, linkAndContact, "1,0", TTree::None, TDetail::ContactLink},
+         false, linkAndContact, "1,0", TTree::None, TDetail::ContactLink, unseen},
         {"TOM", "a user who may empty the bin does the same", "Event", true, "ALICE", false,
          "UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = {DETAIL};\n"
-         "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL};\n"
+         "DELETE FROM V_InfoContact WHERE C_ContactID = {DETAIL};\n"
+         "UPDATE V_Contact SET C_DeletedFlag = 0 WHERE C_ID = {DETAIL}",
+         false, linkAndContact, "1,0", TTree::None, TDetail::ContactLink, unseen},
+        {"SAM",
+         "a super user who may not edit private rows takes the link of another user's private event to a contact he "
+         "put in the bin and restores it",
+         "Event", true, "ALICE", false,
+         "UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = {DETAIL};\n"
+         "DELETE FROM V_InfoContact WHERE C_ContactID = {DETAIL};\n"
          "UPDATE V_Contact SET C_DeletedFlag = 0 WHERE C_ID = {DETAIL}",
          false, linkAndContact, "1,0", TTree::None, TDetail::ContactLink},
+        // (He does not see the link: it stays, and the contact he may put
+        // in the bin stays there.)
         {"TOM", "he takes the links of a contact he put in the bin and leaves it there", "Event", true, "ALICE", false,
          "UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = {DETAIL};\n"
-         "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL}",
-         false, linkAndContact, "1,0", TTree::None, TDetail::ContactLink},
+         "DELETE FROM V_InfoContact WHERE C_ContactID = {DETAIL}",
+         false, linkAndContact, "1,1", TTree::None, TDetail::ContactLink, unseen},
         {"ALICE", "a user takes her own private event's link to a contact in the bin and restores the contact", "Event",
          true, "ALICE", false,
          "UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = {DETAIL};\n"
-         "DELETE FROM T_InfoContact WHERE C_ContactID = {DETAIL};\n"
+         "DELETE FROM V_InfoContact WHERE C_ContactID = {DETAIL};\n"
          "UPDATE V_Contact SET C_DeletedFlag = 0 WHERE C_ID = {DETAIL}",
          true, linkAndContact, "0,0", TTree::None, TDetail::ContactLink},
         // Reminders: a user's own are hers to snooze and dismiss; any other
@@ -1071,6 +1084,299 @@ TEST_F(RecordRightsServerTest, TheRowsOfARecordsPartsAreReadAsTheRecordIs)
     }
 }
 
+// The links of a record (to its groups, to contacts; a contact's links to its
+// birthday and anniversary events) are read as the record is seen and locked
+// only as it may be written: a user reads no link of another user's private
+// record, and no user who is not a super user can lock link rows with
+// "SELECT ... WITH LOCK", which no guard sees, so no one who may not write
+// them can hold up the owner's saves.
+TEST_F(RecordRightsServerTest, TheLinksOfARecordAreReadAsItIsSeenAndLockedOnlyAsItIsWritten)
+{
+    // ALICE's private note 111 and public note 121, in the group 115 or 125
+    // and linked to ALICE's public contact 112 or 122; her private contact
+    // 113 and public contact 123, each with its birthday event 114 or 124.
+    for (const bool priv : {true, false}) {
+        const int32_t base = priv ? 110 : 120;
+        AddRecord(QStringLiteral("Note"), base + 1, priv, QStringLiteral("ALICE"), false);
+        AddDetail(TDetailKind::GroupLink, QStringLiteral("Note"), base + 1, base + 5, QStringLiteral("ALICE"));
+        AddDetail(TDetailKind::ContactLink, QStringLiteral("Note"), base + 1, base + 2, QStringLiteral("ALICE"));
+        AddRecord(QStringLiteral("Contact"), base + 3, priv, QStringLiteral("ALICE"), false);
+        AddRecord(QStringLiteral("Event"), base + 4, priv, QStringLiteral("ALICE"), false);
+        Exec({QStringLiteral("INSERT INTO T_ContactEvent (C_ContactID, C_EventID, C_AnniversaryType) VALUES (%1, %2, "
+                             "0)")
+                  .arg(base + 3)
+                  .arg(base + 4)});
+    }
+    const QString noLock = QStringLiteral("no permission for");
+    const QString noSelect = QStringLiteral("no permission for SELECT access");
+    const QString onlyTables = QStringLiteral("WITH LOCK can be used only with a single physical table");
+    // "secret,open" links a view shows.
+    const auto seen = [](const char* AView, const char* AColumn, int APrivate, int APublic) {
+        return QStringLiteral("SELECT (SELECT COUNT(*) FROM %1 WHERE %2 = %3) || ',' || (SELECT COUNT(*) FROM %1 "
+                              "WHERE %2 = %4) FROM RDB$DATABASE")
+            .arg(QLatin1String(AView), QLatin1String(AColumn))
+            .arg(APrivate)
+            .arg(APublic);
+    };
+    const QString groups = seen("V_InfoFolder", "C_InfoID", 111, 121);
+    const QString contacts = seen("V_InfoContact", "C_InfoID", 111, 121);
+    const QString events = seen("V_ContactEvent", "C_ContactID", 113, 123);
+    struct TCase {
+        QString Statement;
+        QString Expected; // what it prints, or the refusal
+        bool Refused = false;
+    };
+    // What every user who is not a super user is refused, whatever her rights.
+    const QList<TCase> locks = {
+        {QStringLiteral("SELECT C_FolderID FROM T_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = 121 WITH LOCK"),
+         noLock, true},
+        {QStringLiteral("SELECT C_ContactID FROM T_InfoContact WHERE C_InfoTypeID = 5 AND C_InfoID = 121 WITH LOCK"),
+         noLock, true},
+        {QStringLiteral("SELECT C_EventID FROM T_ContactEvent WHERE C_ContactID = 123 WITH LOCK"), noLock, true},
+        {QStringLiteral("SELECT C_FolderID FROM V_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = 121 WITH LOCK"),
+         onlyTables, true},
+        {QStringLiteral("SELECT C_ContactID FROM V_InfoContact WHERE C_InfoTypeID = 5 AND C_InfoID = 121 WITH LOCK"),
+         onlyTables, true},
+        {QStringLiteral("SELECT C_EventID FROM V_ContactEvent WHERE C_ContactID = 123 WITH LOCK"), onlyTables, true},
+        {QStringLiteral("SELECT C_FolderID FROM T_InfoFolder WHERE C_InfoID = 111"), noSelect, true},
+        {QStringLiteral("SELECT C_ContactID FROM T_InfoContact WHERE C_InfoID = 111"), noSelect, true},
+        {QStringLiteral("SELECT C_EventID FROM T_ContactEvent WHERE C_ContactID = 113"), noSelect, true},
+    };
+    QMap<QString, QList<TCase>> byUser;
+    for (const char* user : {"RITA", "DAVE", "BOB", "LINA", "GREG", "ALICE"})
+        byUser[QLatin1String(user)] = locks;
+    // Who does not see the private note and contact reads none of their links;
+    // the owner and a super user read them all.
+    for (const char* user : {"RITA", "DAVE", "BOB", "LINA", "GREG"})
+        byUser[QLatin1String(user)] +=
+            {{groups, QStringLiteral("0,1")}, {contacts, QStringLiteral("0,1")}, {events, QStringLiteral("0,1")}};
+    byUser[QStringLiteral("ALICE")] +=
+        {{groups, QStringLiteral("1,1")}, {contacts, QStringLiteral("1,1")}, {events, QStringLiteral("1,1")}};
+    byUser[QStringLiteral("CAROL")] = {{groups, QStringLiteral("1,1")},
+                                       {contacts, QStringLiteral("1,1")},
+                                       {events, QStringLiteral("1,1")},
+                                       {QStringLiteral("SELECT COUNT(*) FROM T_InfoFolder, T_InfoContact, "
+                                                       "T_ContactEvent WHERE T_InfoFolder.C_InfoID = 111"),
+                                        QStringLiteral("4")}};
+    // A write that changes nothing, which would lock the rows, is a write:
+    // refused unless the user may edit the record.
+    byUser[QStringLiteral("RITA")] +=
+        {{QStringLiteral("UPDATE V_InfoFolder SET C_FolderID = C_FolderID WHERE C_InfoID = 121"),
+          QStringLiteral("E_RECORDRIGHTS"), true},
+         {QStringLiteral("UPDATE V_InfoContact SET C_ContactID = C_ContactID WHERE C_InfoID = 121"),
+          QStringLiteral("E_RECORDRIGHTS"), true}};
+    byUser[QStringLiteral("DAVE")] +=
+        {{QStringLiteral("UPDATE V_InfoFolder SET C_FolderID = C_FolderID WHERE C_InfoID = 121"),
+          QStringLiteral("E_RECORDRIGHTS"), true}};
+    for (auto it = byUser.begin(); it != byUser.end(); ++it) {
+        QStringList statements;
+        for (const TCase& c : it.value())
+            statements << c.Statement;
+        QStringList outputs;
+        const QStringList errors = RunIsql(it.key(), statements, &outputs);
+        for (int n = 0; n < it.value().size(); ++n) {
+            const TCase& c = it.value()[n];
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(it.key(), c.Statement).toStdString());
+            if (c.Refused) {
+                EXPECT_TRUE(errors[n].contains(c.Expected)) << errors[n].toStdString();
+            } else {
+                EXPECT_TRUE(errors[n].isEmpty()) << errors[n].toStdString();
+                EXPECT_EQ(outputs[n], c.Expected);
+            }
+        }
+    }
+
+    // While each of the others holds a transaction open in which it tried to
+    // lock the links of the public note and its contact's events, the owner
+    // saves them: takes the note out of its group, puts it in another, drops
+    // the link to the contact and the contact's birthday event link.
+    std::vector<std::unique_ptr<TqvFIBConnection>> others;
+    for (const char* user : {"RITA", "DAVE", "BOB", "GREG"}) {
+        SCOPED_TRACE(user);
+        others.push_back(LoginAs(QLatin1String(user), UserPassword));
+        TqvFIBConnection& other = *others.back();
+        other.BeginTrans();
+        for (const char* table : {"T_InfoFolder WHERE C_InfoID = 121", "T_InfoContact WHERE C_InfoID = 121",
+                                  "T_ContactEvent WHERE C_ContactID = 123"}) {
+            bool locked = true;
+            try {
+                other.ExecuteBound(QStringLiteral("SELECT * FROM %1 WITH LOCK").arg(QLatin1String(table)), {},
+                                   [](const QVariantList&) {});
+            } catch (const std::exception&) {
+                locked = false;
+            }
+            EXPECT_FALSE(locked) << table;
+        }
+    }
+    std::unique_ptr<TqvFIBConnection> alice = LoginAs(QStringLiteral("ALICE"), UserPassword);
+    EXPECT_NO_THROW({
+        TqvTransactionScope trans(*alice);
+        alice->ExecuteNonQuery(QStringLiteral("DELETE FROM V_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = 121"));
+        alice->ExecuteNonQuery(QStringLiteral("INSERT INTO V_InfoFolder (C_InfoTypeID, C_InfoID, C_FolderID) VALUES "
+                                              "(5, 121, 115)"));
+        alice->ExecuteNonQuery(QStringLiteral("DELETE FROM V_InfoContact WHERE C_InfoTypeID = 5 AND C_InfoID = 121"));
+        alice->ExecuteNonQuery(QStringLiteral("DELETE FROM V_ContactEvent WHERE C_ContactID = 123"));
+        trans.Commit();
+    });
+    for (auto& other : others) {
+        other->RollbackTrans();
+        other->Close();
+    }
+    alice->Close();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT LIST(C_FolderID) FROM T_InfoFolder WHERE C_InfoID = 121")).toString(),
+              QStringLiteral("115"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_InfoContact WHERE C_InfoID = 121")).toInt(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_ContactEvent WHERE C_ContactID = 123")).toInt(), 0);
+}
+
+// The sounds, the records of synchronisations (a file is synchronised only
+// while the administrator is its one user) and the log of deleted records are
+// written by the administrator and by the schema's own triggers only: a user
+// who is not a super user reads them and no more. In particular she cannot lock their rows
+// with "SELECT ... WITH LOCK" (which needs the right to update the table and
+// fires no trigger), so no one holds up the deletes the log records.
+TEST_F(RecordRightsServerTest, TheSoundsTheSyncRecordsAndTheDeleteLogAreOnlyReadByUsers)
+{
+    Exec({QStringLiteral("INSERT INTO T_Sound (C_ID, C_FileName) VALUES (1, 'ring.wav')"),
+          QStringLiteral("INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (5, "
+                         "'{00000000-0000-0000-0000-000000000001}', CURRENT_TIMESTAMP)"),
+          QStringLiteral("INSERT INTO T_SyncInfo (C_ID, C_From, C_To, C_LastSyncTime, C_SyncVersion) VALUES (1, "
+                         "'{00000000-0000-0000-0000-00000000000A}', '{00000000-0000-0000-0000-00000000000B}', "
+                         "'2026-01-02 03:04:05', 1)")});
+    // ALICE's public note in the recycle bin, which TOM may remove.
+    AddRecord(QStringLiteral("Note"), 131, false, QStringLiteral("ALICE"), true);
+    const QString noPermission = QStringLiteral("no permission for");
+    struct TCase {
+        QString Statement;
+        QString Expected; // what it prints, or the refusal
+        bool Refused = true;
+    };
+    const QList<TCase> cases = {
+        {QStringLiteral("SELECT C_ID FROM T_Sound WITH LOCK"), noPermission},
+        {QStringLiteral("SELECT C_InfoGUID FROM T_DeleteLog WITH LOCK"), noPermission},
+        {QStringLiteral("UPDATE T_Sound SET C_FileName = C_FileName"), noPermission},
+        {QStringLiteral("DELETE FROM T_Sound"), noPermission},
+        {QStringLiteral("INSERT INTO T_Sound (C_ID, C_FileName) VALUES (2, 'other.wav')"), noPermission},
+        {QStringLiteral("UPDATE T_DeleteLog SET C_DeletedTime = C_DeletedTime"), noPermission},
+        {QStringLiteral("DELETE FROM T_DeleteLog"), noPermission},
+        {QStringLiteral("INSERT INTO T_DeleteLog (C_InfoTypeID, C_InfoGUID, C_DeletedTime) VALUES (5, "
+                        "'{00000000-0000-0000-0000-000000000002}', CURRENT_TIMESTAMP)"),
+         noPermission},
+        {QStringLiteral("SELECT C_ID FROM T_SyncInfo WITH LOCK"), noPermission},
+        {QStringLiteral("UPDATE T_SyncInfo SET C_LastSyncTime = C_LastSyncTime"), noPermission},
+        {QStringLiteral("DELETE FROM T_SyncInfo"), noPermission},
+        {QStringLiteral("INSERT INTO T_SyncInfo (C_ID, C_From, C_To, C_LastSyncTime, C_SyncVersion) VALUES (2, "
+                        "'{00000000-0000-0000-0000-00000000000B}', '{00000000-0000-0000-0000-00000000000A}', "
+                        "CURRENT_TIMESTAMP, 1)"),
+         noPermission},
+        {QStringLiteral("SELECT C_FileName FROM T_Sound"), QStringLiteral("ring.wav"), false},
+        {QStringLiteral("SELECT COUNT(*) FROM T_DeleteLog"), QStringLiteral("1"), false},
+        {QStringLiteral("SELECT COUNT(*) FROM T_SyncInfo"), QStringLiteral("1"), false},
+    };
+    for (const char* user : {"RITA", "DAVE", "BOB", "ALICE", "GREG", "LINA", "TOM"}) {
+        QStringList statements;
+        for (const TCase& c : cases)
+            statements << c.Statement;
+        QStringList outputs;
+        const QStringList errors = RunIsql(QLatin1String(user), statements, &outputs);
+        for (int n = 0; n < cases.size(); ++n) {
+            const TCase& c = cases[n];
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(QLatin1String(user), c.Statement).toStdString());
+            if (c.Refused) {
+                EXPECT_TRUE(errors[n].contains(c.Expected)) << errors[n].toStdString();
+            } else {
+                EXPECT_TRUE(errors[n].isEmpty()) << errors[n].toStdString();
+                EXPECT_EQ(outputs[n], c.Expected);
+            }
+        }
+    }
+
+    // While each of the others holds a transaction open in which it tried to
+    // lock the rows, TOM removes the note for good (the log records it) and
+    // the administrator renames the sound and records a synchronisation.
+    std::vector<std::unique_ptr<TqvFIBConnection>> others;
+    for (const char* user : {"RITA", "DAVE", "BOB", "ALICE"}) {
+        SCOPED_TRACE(user);
+        others.push_back(LoginAs(QLatin1String(user), UserPassword));
+        TqvFIBConnection& other = *others.back();
+        other.BeginTrans();
+        for (const char* table : {"T_Sound", "T_DeleteLog", "T_SyncInfo"}) {
+            bool locked = true;
+            try {
+                other.ExecuteBound(QStringLiteral("SELECT * FROM %1 WITH LOCK").arg(QLatin1String(table)), {},
+                                   [](const QVariantList&) {});
+            } catch (const std::exception&) {
+                locked = false;
+            }
+            EXPECT_FALSE(locked) << table;
+        }
+    }
+    std::unique_ptr<TqvFIBConnection> tom = LoginAs(QStringLiteral("TOM"), UserPassword);
+    EXPECT_NO_THROW({
+        TqvTransactionScope trans(*tom);
+        tom->ExecuteNonQuery(QStringLiteral("DELETE FROM V_Note WHERE C_ID = 131"));
+        trans.Commit();
+    });
+    std::unique_ptr<TqvFIBConnection> admin = LoginAs(QStringLiteral("SYSDBA"), AdminPassword);
+    EXPECT_NO_THROW({
+        TqvTransactionScope trans(*admin);
+        admin->ExecuteNonQuery(QStringLiteral("UPDATE T_Sound SET C_FileName = 'bell.wav' WHERE C_ID = 1"));
+        admin->ExecuteNonQuery(
+            QStringLiteral("UPDATE T_SyncInfo SET C_LastSyncTime = '2026-02-03 04:05:06' WHERE C_ID = 1"));
+        admin->ExecuteNonQuery(QStringLiteral("DELETE FROM T_DeleteLog WHERE C_InfoGUID = "
+                                              "'{00000000-0000-0000-0000-000000000001}'"));
+        trans.Commit();
+    });
+    for (auto& other : others) {
+        other->RollbackTrans();
+        other->Close();
+    }
+    tom->Close();
+    admin->Close();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Note WHERE C_ID = 131")).toInt(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_DeleteLog WHERE C_InfoTypeID = 5")).toInt(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_FileName FROM T_Sound")).toString(), QStringLiteral("bell.wav"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT EXTRACT(MONTH FROM C_LastSyncTime) FROM T_SyncInfo")).toInt(), 2);
+}
+
+// A shared file whose users were granted every right on the sounds, the
+// records of synchronisations and the log of deleted records keeps only their
+// reading once the administrator
+// opens it: until then a read-only user locks their rows, afterwards she
+// reads them only; a super user keeps his rights.
+TEST_F(RecordRightsServerTest, AFileWhoseUsersWroteTheSoundsTheSyncRecordsAndTheDeleteLogKeepsOnlyTheirReading)
+{
+    for (const char* table : {"T_Sound", "T_DeleteLog", "T_SyncInfo"})
+        for (const char* user : {"RITA", "BOB"})
+            Exec({QStringLiteral("GRANT ALL ON %1 TO %2").arg(QLatin1String(table), QLatin1String(user))});
+    Exec({QStringLiteral("INSERT INTO T_Sound (C_ID, C_FileName) VALUES (1, 'ring.wav')")});
+    EXPECT_TRUE(TXo5MinorUpgrade::RecordRightsMissing(DBFile().Conn()));
+    DBFile().TempClose();
+    const QStringList statements = {QStringLiteral("SELECT C_FileName FROM T_Sound WITH LOCK"),
+                                    QStringLiteral("SELECT C_InfoTypeID FROM T_DeleteLog WITH LOCK"),
+                                    QStringLiteral("SELECT C_ID FROM T_SyncInfo WITH LOCK"),
+                                    QStringLiteral("SELECT C_FileName FROM T_Sound")};
+    QStringList outputs;
+    QStringList errors = RunIsql(QStringLiteral("RITA"), statements, &outputs);
+    for (const QString& error : errors)
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+
+    OpenAs(QStringLiteral("SYSDBA"), AdminPassword);
+    EXPECT_FALSE(TXo5MinorUpgrade::RecordRightsMissing(DBFile().Conn()));
+    for (const char* user : {"RITA", "BOB"}) {
+        SCOPED_TRACE(user);
+        errors = RunIsql(QLatin1String(user), statements, &outputs);
+        EXPECT_TRUE(errors[0].contains(QLatin1String("no permission for"))) << errors[0].toStdString();
+        EXPECT_TRUE(errors[1].contains(QLatin1String("no permission for"))) << errors[1].toStdString();
+        EXPECT_TRUE(errors[2].contains(QLatin1String("no permission for"))) << errors[2].toStdString();
+        EXPECT_TRUE(errors[3].isEmpty()) << errors[3].toStdString();
+        EXPECT_EQ(outputs[3], QStringLiteral("ring.wav"));
+    }
+    errors = RunIsql(QStringLiteral("CAROL"), statements);
+    for (const QString& error : errors)
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+}
+
 // The schema's own triggers change records that the writer may not edit: a
 // deleted label leaves its records (and changed occurrences) with the default
 // label, an event put in
@@ -1240,10 +1546,17 @@ TEST_F(RecordRightsServerTest, AFileWithAnEarlierGuardGetsTheCurrentOneFromTheAd
 // bin had to go with it, gets those guards when the administrator opens it:
 // until then a read-only user makes a group, renames a label and rewrites the
 // category list, and a user who may empty the bin cuts another user's private
-// link from a contact he puts in the bin and restores; afterwards none of it.
+// link from a contact he puts in the bin and restores; afterwards none of it
+// (the file predates the views of the links too: afterwards he does not see
+// that link, nor may he write the link table).
 TEST_F(RecordRightsServerTest, AFileWrittenBeforeTheGuardsOfGroupsLabelsAndCategoriesGetsThem)
 {
     StripSharedListRights(*DBFile().Conn());
+    StripRecordRights(*DBFile().Conn(), {QStringLiteral("V_InfoFolder"), QStringLiteral("V_InfoContact"),
+                                         QStringLiteral("V_ContactEvent")});
+    for (const char* table : {"T_InfoFolder", "T_InfoContact", "T_ContactEvent"})
+        for (const char* user : {"RITA", "TOM"})
+            Exec({QStringLiteral("GRANT ALL ON %1 TO %2").arg(QLatin1String(table), QLatin1String(user))});
     EXPECT_TRUE(TXo5MinorUpgrade::RecordRightsMissing(DBFile().Conn()));
     AddRecord(QStringLiteral("Event"), 1, true, QStringLiteral("ALICE"), false);
     AddRecord(QStringLiteral("Event"), 2, true, QStringLiteral("ALICE"), false);
@@ -1256,11 +1569,12 @@ TEST_F(RecordRightsServerTest, AFileWrittenBeforeTheGuardsOfGroupsLabelsAndCateg
                               "'{GROUP-%1}', 5, %1, 0)")
             .arg(AKey);
     };
-    const auto cut = [](int32_t AContact) {
+    const auto cut = [](int32_t AContact, const char* ALinks = "T_InfoContact") {
         return QStringLiteral("UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = %1;\n"
-                              "DELETE FROM T_InfoContact WHERE C_ContactID = %1;\n"
+                              "DELETE FROM %2 WHERE C_ContactID = %1;\n"
                               "UPDATE V_Contact SET C_DeletedFlag = 0 WHERE C_ID = %1")
-            .arg(AContact);
+            .arg(AContact)
+            .arg(QLatin1String(ALinks));
     };
     const QStringList ritaBefore = {group(20),
                                     QStringLiteral("UPDATE T_EventLabel SET C_Name = 'Before' WHERE C_ID = 2"),
@@ -1278,9 +1592,11 @@ TEST_F(RecordRightsServerTest, AFileWrittenBeforeTheGuardsOfGroupsLabelsAndCateg
     errors = RunIsql(QStringLiteral("RITA"),
                      {group(21), QStringLiteral("UPDATE T_EventLabel SET C_Name = 'After' WHERE C_ID = 2"),
                       QStringLiteral("UPDATE T_GlobalFileOptions SET C_Categories = 'After'")});
-    errors += RunIsql(QStringLiteral("TOM"), {cut(4)});
     for (const QString& error : errors)
         EXPECT_TRUE(error.contains(QLatin1String("E_RECORDRIGHTS"))) << error.toStdString();
+    errors = RunIsql(QStringLiteral("TOM"), {cut(4), cut(4, "V_InfoContact")});
+    EXPECT_TRUE(errors[0].contains(QLatin1String("no permission"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].isEmpty()) << errors[1].toStdString();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Folder WHERE C_ID = 21")).toInt(), 0);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT C_Name FROM T_EventLabel WHERE C_ID = 2")).toString(),
               QStringLiteral("Before"));

@@ -78,6 +78,9 @@ TEST_F(RecordRightsTest, AFileWithoutTheGuardGetsWhatANewFileHasWhenItIsOpened)
           QStringLiteral("V_Attachment"), QStringLiteral("V_Reminder_All")},
          10,
          {QStringLiteral("BIUDO_Task"), QStringLiteral("BDO_Contact"), QStringLiteral("BDO_Event")}},
+        {"written before the views of the links",
+         {QStringLiteral("V_InfoFolder"), QStringLiteral("V_InfoContact"), QStringLiteral("V_ContactEvent")},
+         10},
         {"written before the guards of groups, labels and the category list", {}, 10, {}, true},
     };
     int n = 0;

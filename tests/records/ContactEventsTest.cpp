@@ -8,6 +8,7 @@
 #include "ContactTestSupport.h"
 #include "DataSet.h"
 #include "Event.h"
+#include "EventGateway.h"
 #include "InfoObjectMapper.h"
 #include "LunarCalendar.h"
 #include "Options.h"
@@ -36,11 +37,12 @@ const TAnniversaryKind Kinds[] = {
 QList<int32_t> LinkedEvents(int32_t AContactID, TAnniversaryType AType)
 {
     TqvConnectionBase* conn = TXoDataGateway::GetConn();
-    IDataSetSourcePtr rows = conn->ExecuteQuery(
-        QStringLiteral("SELECT C_EventID FROM T_ContactEvent WHERE C_ContactID = %1 AND C_AnniversaryType = %2")
-            .arg(AContactID)
-            .arg(static_cast<int>(AType)),
-        TqvDataSetType::dstReader);
+    IDataSetSourcePtr rows =
+        conn->ExecuteQuery(QStringLiteral("SELECT C_EventID FROM %1 WHERE C_ContactID = %2 AND C_AnniversaryType = %3")
+                               .arg(TEventGateway::ContactEventTableName())
+                               .arg(AContactID)
+                               .arg(static_cast<int>(AType)),
+                           TqvDataSetType::dstReader);
     QList<int32_t> result;
     for (rows->First(); !rows->Eof(); rows->Next())
         result << rows->FieldByName(QStringLiteral("C_EventID")).AsInteger();

@@ -139,7 +139,7 @@ protected:
 
 // ---- Links ------------------------------------------------------------------------------------------------
 
-TEST_F(InfoObjectMapperTest, LinkRowsAreRewrittenOnlyForAChangedListAndInsideTheSave)
+TEST_F(InfoObjectMapperTest, LinkRowsAreWrittenOnlyForAChangedListAndInsideTheSave)
 {
     InsertFolder(20, QStringLiteral("Work"));
     InsertFolder(21, QStringLiteral("Home"));
@@ -180,14 +180,21 @@ TEST_F(InfoObjectMapperTest, LinkRowsAreRewrittenOnlyForAChangedListAndInsideThe
     EXPECT_TRUE(Log().isEmpty());
     EXPECT_EQ(Count(links.arg(QStringLiteral("Folder")).arg(key)), 1);
 
-    // Saved for good: only the folder links are rewritten.
+    // Saved for good: only the change of the folder list is written, the
+    // folder added; the link kept is not touched.
     TDataMapper::SetCommitMessageShower(nullptr);
     stored->SetAttachments(QString());
     stored->Save();
-    EXPECT_EQ(Log(), QStringList{QStringLiteral("folder 20")});
+    EXPECT_TRUE(Log().isEmpty());
     EXPECT_EQ(Count(links.arg(QStringLiteral("Folder")).arg(key)), 2);
     EXPECT_EQ(Count(links.arg(QStringLiteral("Contact")).arg(key)), 1);
     EXPECT_EQ(TTestNote::Create(key, false)->Folders()->IDs(), TIntegerDynArray({21, 20}));
+
+    // A folder taken out: its link alone goes.
+    stored->Folders()->DeleteByID(20);
+    stored->Save();
+    EXPECT_EQ(Log(), QStringList{QStringLiteral("folder 20")});
+    EXPECT_EQ(TTestNote::Create(key, false)->Folders()->IDs(), TIntegerDynArray({21}));
 }
 
 // Two clients save one record at once: while the first one's save is not

@@ -225,11 +225,11 @@ TEST_F(SharedFilePrivateRecordsTest, SavingLinksKeepsThoseToContactsTheUserCanno
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        OtherClientExec({QStringLiteral("INSERT INTO T_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (5, "
+        OtherClientExec({QStringLiteral("INSERT INTO V_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (5, "
                                         "%1, %2)")
                              .arg(note)
                              .arg(alicePublic),
-                         QStringLiteral("INSERT INTO T_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (5, "
+                         QStringLiteral("INSERT INTO V_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (5, "
                                         "%1, %2)")
                              .arg(note)
                              .arg(bobPrivate)});
@@ -273,7 +273,7 @@ TEST_F(SharedFilePrivateRecordsTest, ABirthdayEventFollowsItsContactsPrivacy)
         // What the other user's client sees of it.
         std::unique_ptr<TqvFIBConnection> bob = Attach(UserName(BobID));
         IDataSetSourcePtr rows = bob->ExecuteQuery(
-            QStringLiteral("SELECT COUNT(*) FROM V_Event WHERE C_ID IN (SELECT C_EventID FROM T_ContactEvent WHERE "
+            QStringLiteral("SELECT COUNT(*) FROM V_Event WHERE C_ID IN (SELECT C_EventID FROM V_ContactEvent WHERE "
                            "C_ContactID = %1)")
                 .arg(key),
             TqvDataSetType::dstReader);

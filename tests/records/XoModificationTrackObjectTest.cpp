@@ -117,17 +117,17 @@ TEST(AssociatedInfoTypeUtilsTest, TheLinkTableStatements)
         const char* Expected;
     } cases[] = {
         {U::GetFindAssociatedInfosSQL(contact, QStringLiteral("C_FullName"), 5, 12),
-         "SELECT C_ID, C_FullName FROM V_Contact WHERE EXISTS (SELECT C_InfoID FROM T_InfoContact WHERE C_InfoTypeID "
+         "SELECT C_ID, C_FullName FROM V_Contact WHERE EXISTS (SELECT C_InfoID FROM V_InfoContact WHERE C_InfoTypeID "
          "= 5 AND C_InfoID = 12 AND C_ContactID = C_ID)"},
         {U::GetFindAssociatedInfosSQL(folder, QStringLiteral("C_Name"), 3, 7),
-         "SELECT C_ID, C_Name FROM T_Folder WHERE EXISTS (SELECT C_InfoID FROM T_InfoFolder WHERE C_InfoTypeID = 3 "
+         "SELECT C_ID, C_Name FROM T_Folder WHERE EXISTS (SELECT C_InfoID FROM V_InfoFolder WHERE C_InfoTypeID = 3 "
          "AND C_InfoID = 7 AND C_FolderID = C_ID)"},
         {U::GetDeleteAssociatedInfosSQL(folder, 5, 12),
-         "DELETE FROM T_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = 12"},
+         "DELETE FROM V_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = 12"},
         {U::GetDeleteAssociatedInfosSQL(contact, 3, TIntegerDynArray{4, 9, 11}),
-         "DELETE FROM T_InfoContact WHERE C_InfoTypeID = 3 AND C_InfoID IN (4,9,11)"},
+         "DELETE FROM V_InfoContact WHERE C_InfoTypeID = 3 AND C_InfoID IN (4,9,11)"},
         {U::GetInsertAssociatedInfoSQL(contact, 5, 12, 40),
-         "INSERT INTO T_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (5, 12, 40)"},
+         "INSERT INTO V_InfoContact (C_InfoTypeID, C_InfoID, C_ContactID) VALUES (5, 12, 40)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.Got, QLatin1String(c.Expected));

@@ -11,6 +11,7 @@
 #include "StandInNavigatorFram.h"
 #include "WorkPageFormRegistry.h"
 #include "XoDBFileBase.h"
+#include "XoDataGateway.h"
 #include "XoMultiLang.h"
 #include "qvConnection.h"
 #include "qvErrorReport.h"
@@ -343,9 +344,10 @@ QString TAdvancedFindNavigatorFrame::GetAsSQL()
     for (int32_t folder : folders)
         texts << QString::number(folder);
     return result + QStringLiteral(" AND ") +
-           Format(QStringLiteral("EXISTS (SELECT C_FolderID FROM T_InfoFolder WHERE C_InfoTypeID = %0:d AND "
+           Format(QStringLiteral("EXISTS (SELECT C_FolderID FROM %4:s WHERE C_InfoTypeID = %0:d AND "
                                  "C_InfoID = %1:s.%2:s AND C_FolderID IN (%3:s))"),
-                  id, infoClass->GetTableName(), infoClass->GetKeyFieldName(), texts.join(QLatin1Char(',')));
+                  id, infoClass->GetTableName(), infoClass->GetKeyFieldName(), texts.join(QLatin1Char(',')),
+                  TAssociatedInfoTypeUtils::TableName(TAssociatedInfoType::iaitFolder));
 }
 
 TIntegerDynArray TAdvancedFindNavigatorFrame::GetInfoTypeIDs()

@@ -603,6 +603,8 @@ TEST_F(EditInfoBaseFrmTest, StoppingTheCreatorFirstMakesNothingMore)
 
 #include "MultiUserTestSupport.h"
 #include "RecordsRegistration.h"
+#include "ReportedErrors.h"
+#include "XoMultiLang.h"
 #include "UserRightsRecord.h"
 #include "UserRights.h"
 #include "qvDataCheckerUI.h"
@@ -699,6 +701,44 @@ TEST_F(EditInfoBaseFrmSharedFileTest, ARecordTheOtherUserDeletedIsNotSavedAndThe
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
     Answers = {mrNo};
+    EXPECT_TRUE(form->close());
+}
+
+// While another user's save of the record is under way, the editor's save is
+// refused in the program's words; the window stays open with the edits, and
+// saving again once the other save is over stores them.
+TEST_F(EditInfoBaseFrmSharedFileTest, ASaveRefusedWhileAnotherUserSavesTheRecordKeepsTheEditsForTheNextSave)
+{
+    const int32_t id = SaveNote(QStringLiteral("Alice's note"));
+    TNoteEditor* form = Open(id);
+    ASSERT_NE(form, nullptr);
+    form->Edit->Type(QStringLiteral("Edited"));
+    // BOB's program is saving the note: its row is written, not yet committed.
+    std::unique_ptr<TqvFIBConnection> bob = Attach(QStringLiteral("BOB"));
+    bob->BeginTrans();
+    bob->ExecuteNonQuery(QStringLiteral("UPDATE V_Note SET C_ID = C_ID WHERE C_ID = %1").arg(id));
+    for (QAction* save : {form->actFileSave, form->actFileSaveAndClose}) {
+        SCOPED_TRACE(save->objectName().toStdString());
+        TReportedErrors reported;
+        save->trigger();
+        EXPECT_EQ(reported.Messages, QStringList{TXoRSStore::Sole()->RecordSavedByAnotherUser()});
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->Edit->text(), QStringLiteral("Edited"));
+    }
+    bob->RollbackTrans();
+    bob->Close();
+
+    {
+        TReportedErrors reported;
+        form->actFileSave->trigger();
+        EXPECT_TRUE(reported.Messages.isEmpty()) << reported.Messages.join(QLatin1Char('\n')).toStdString();
+    }
+    const QString title = TNote::ClassType()->GetNameFieldName();
+    EXPECT_EQ(AdminScalar(QStringLiteral("SELECT %1 FROM %2 WHERE C_ID = %3")
+                              .arg(title, TNote::ClassType()->GetPhysicalTableName())
+                              .arg(id))
+                  .toString(),
+              QStringLiteral("Edited"));
     EXPECT_TRUE(form->close());
 }
 
