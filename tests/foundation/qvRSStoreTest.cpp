@@ -86,9 +86,10 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // whole path, a folder, a folder that does not exist), and five of
     // synchronising with one peer (a run whose peer changed, the address a
     // request comes from, a new address, a disputed device, a request whose
-    // device moved).
-    EXPECT_EQ(TXoRSStore::Count(), 619);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 619);
+    // device moved), and one of a save refused while another user saves the
+    // record.
+    EXPECT_EQ(TXoRSStore::Count(), 620);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 620);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")
