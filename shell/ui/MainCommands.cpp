@@ -235,7 +235,7 @@ void TMainCommands::BuildActions()
     // ----- Commands whose effects other menus and pages bring; they stay
     // disabled until then.
     MakeAction("actEditInfoLocateOrFilter", QStringLiteral("Locate or Filter"));
-    MakeAction("actActionCalendarToday", QStringLiteral("Go to &Today"));
+    MakeAction("actActionCalendarToday", QStringLiteral("Go to Toda&y"));
     MakeAction("actViewCalendarDay", QStringLiteral("&Day"));
     MakeAction("actViewCalendarWorkWeek", QStringLiteral("Wor&k Week"));
     MakeAction("actViewCalendarWeek", QStringLiteral("&Week"));

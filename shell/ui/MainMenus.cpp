@@ -616,7 +616,7 @@ void TMainMenus::BuildActionMenu()
          calendarAction(&ICalendarViewAction::NewRecurrenceEvent));
     Make("actCalendarViewActionNewTask", QStringLiteral("New &Task"), calendarAction(&ICalendarViewAction::NewTask));
     Make("actCalendarViewActionNewDiary", QStringLiteral("New &Diary"), calendarAction(&ICalendarViewAction::NewDiary));
-    Make("actActionCalendarToday", QStringLiteral("&Go to Today"), [this] {
+    Make("actActionCalendarToday", QStringLiteral("Go to Toda&y"), [this] {
         if (auto* calendar = PageAs<ICalendarPageCommands>())
             calendar->GotoToday();
     })->setToolTip(QStringLiteral("Go to Today"));
@@ -765,7 +765,7 @@ void TMainMenus::BuildGroupMenu(QMenu* AMenu, bool AMain)
                     (n->*ADo)();
             };
         };
-        Make("actActionInfoFolderNew", QStringLiteral("New &Group..."),
+        Make("actActionInfoFolderNew", QStringLiteral("N&ew Group..."),
              call(&IInfoNavigator::CanNewFolder, &IInfoNavigator::NewFolder));
         Make("actActionInfoFolderNewSub", QStringLiteral("New &Subgroup..."),
              call(&IInfoNavigator::CanNewSubFolder, &IInfoNavigator::NewSubFolder));
@@ -782,7 +782,7 @@ void TMainMenus::BuildGroupMenu(QMenu* AMenu, bool AMain)
              call(&IInfoNavigator::CanMoveFolderDown, &IInfoNavigator::MoveFolderDown));
         Make("actActionInfoFolderMoveTo", QStringLiteral("&Move To..."),
              call(&IInfoNavigator::CanMoveFolderTo, &IInfoNavigator::MoveFolderTo));
-        Make("actActionInfoFolderExpandAll", QStringLiteral("&Expand All"),
+        Make("actActionInfoFolderExpandAll", QStringLiteral("E&xpand All"),
              call(&IInfoNavigator::CanExpandAllFolders, &IInfoNavigator::ExpandAllFolders));
         Make("actActionInfoFolderCollapseAll", QStringLiteral("&Collapse All"),
              call(&IInfoNavigator::CanCollapseAllFolders, &IInfoNavigator::CollapseAllFolders));
@@ -794,7 +794,7 @@ void TMainMenus::BuildGroupMenu(QMenu* AMenu, bool AMain)
             if (IInfoNavigator* n = nav(); n && n->CanSortFolders())
                 n->SetFolderSortKind(1);
         })->setCheckable(true);
-        Make("actActionInfoFolderShowHidden", QStringLiteral("Sho&w Hidden Groups"), [nav] {
+        Make("actActionInfoFolderShowHidden", QStringLiteral("Show H&idden Groups"), [nav] {
             if (IInfoNavigator* n = nav())
                 n->SetShowHiddenFolders(!n->GetShowHiddenFolders());
         })->setCheckable(true);
@@ -1280,7 +1280,7 @@ void TMainMenus::BuildViewMenu(QMenu* AView)
     for (const char* name : {"actViewCalendarDateNavigator", "actViewCalendarTaskPane"})
         Action(QLatin1String(name))->setCheckable(true);
     FsiViewCalendarTaskPaneView =
-        MakeSubmenu("actViewCalendarTaskPaneView", "siViewCalendarTaskPaneView", QStringLiteral("TaskPad &View"));
+        MakeSubmenu("actViewCalendarTaskPaneView", "siViewCalendarTaskPaneView", QStringLiteral("Task&Pad View"));
     auto refreshPad = [this] {
         FHost->SaveFileOptions();
         if (auto* calendar = PageAs<ICalendarPageCommands>())

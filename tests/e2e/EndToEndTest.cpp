@@ -672,6 +672,17 @@ TEST_F(EndToEndTest, NoWindowOrPageCutsOffAText)
     EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
 }
 
+// Each group of the navigation pane shown, its pane and page beside the
+// window's menus: no two controls shown at once take the same letter, no two
+// commands of a menu do.
+TEST_F(EndToEndTest, NoGroupsPaneOrPageSharesALetter)
+{
+    QFile keys(QDir(Output).filePath(QStringLiteral("GroupWalk-Keyboard.log")));
+    ASSERT_TRUE(keys.open(QIODevice::ReadOnly));
+    const QString clashes = QString::fromUtf8(keys.readAll());
+    EXPECT_TRUE(clashes.isEmpty()) << clashes.toStdString();
+}
+
 // Every record editor was captured at the size it opens at, each of its pages,
 // so the test above looks at all their controls.
 TEST_F(EndToEndTest, EveryEditorIsCapturedPageByPageAtTheSizeItOpensAt)

@@ -123,7 +123,7 @@ TAdvancedFindNavigatorFrame::TAdvancedFindNavigatorFrame(QWidget* AOwner) : TqvB
     FpnlIncludeSubGroups->setObjectName(QStringLiteral("pnlIncludeSubGroups"));
     auto* sub = new QVBoxLayout(FpnlIncludeSubGroups);
     sub->setContentsMargins(8, 2, 8, 4);
-    FcbIncludeSubFolders = new QCheckBox(QStringLiteral("Include su&bgroups"), FpnlIncludeSubGroups);
+    FcbIncludeSubFolders = new QCheckBox(QStringLiteral("&Include subgroups"), FpnlIncludeSubGroups);
     FcbIncludeSubFolders->setObjectName(QStringLiteral("cbIncludeSubFolders"));
     FcbIncludeSubFolders->setChecked(true);
     sub->addWidget(FcbIncludeSubFolders);

@@ -65,6 +65,7 @@ const TDataFileDialogCase DataFileDialogCases[] = {
     {"ChangeUserPassword",
      [](const QString&) { return TqvBaseForm::Create<TChangeUserPasswordForm>(nullptr, QStringLiteral("BOB")); }},
     {"EditUser", [](const QString&) { return TqvBaseForm::Create<TEditUserForm>(nullptr, NullID); }},
+    {"UserManager", [](const QString&) { return TqvBaseForm::Create<TUserManagerForm>(nullptr); }},
 };
 
 class DataFileDialogsKeyboardTest : public TXoDBFileTest, public ::testing::WithParamInterface<TDataFileDialogCase> {

@@ -1,14 +1,17 @@
 #include "GroupSwitchEndToEndStep.h"
 
 #include "EndToEndRun.h"
+#include "KeyboardWalk.h"
 #include "MainFrm.h"
 #include "qvNavBar.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -56,8 +59,21 @@ void RegisterGroupSwitchEndToEndStep()
         TqvNavBarGroup* const started = pane->ActiveGroup();
         const QList<TqvNavBarGroup*> groups = pane->VisibleGroups();
         const QString prefix = QStringLiteral("GroupWalk-");
-        for (TqvNavBarGroup* group : groups)
+        // the letters each group's pane and page take with the window's
+        // menus: none taken twice ("GroupWalk-Keyboard.log", empty when so)
+        QStringList clashes;
+        for (TqvNavBarGroup* group : groups) {
             VisitAndCapture(ARun, *form, group, prefix + group->objectName());
+            // each menu as it opens: its commands shown or hidden for the page
+            for (QMenu* menu : form->findChildren<QMenu*>())
+                emit menu->aboutToShow();
+            QCoreApplication::processEvents();
+            for (const QString& clash : KeyboardWalk::Clashes(form) + KeyboardWalk::MenuClashes(form))
+                clashes << group->objectName() + QStringLiteral(": ") + clash;
+        }
+        QFile keys(QDir(ARun.OutputFolder()).filePath(prefix + QStringLiteral("Keyboard.log")));
+        if (keys.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            keys.write(clashes.join(QLatin1Char('\n')).toUtf8());
         const QList<QPair<QString, QString>> befores = {{QStringLiteral("pnlCalendars"), QStringLiteral("-AfterCalendar")},
                                                         {QStringLiteral("pnlToday"), QStringLiteral("-AfterToday")}};
         for (const auto& [before, suffix] : befores)

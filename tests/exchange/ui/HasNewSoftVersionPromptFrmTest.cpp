@@ -1,6 +1,8 @@
 #include "HasNewSoftVersionPromptFrm.h"
 
+#include "KeyboardWalk.h"
 #include "LoopbackHttpServer.h"
+#include "DateTimeCore.h"
 #include "FormatDateTime.h"
 #include "qvCheckForSoftUpdates.h"
 #include "qvDialogAnswers.h"
@@ -226,6 +228,20 @@ TEST_F(HasNewSoftVersionPromptTest, RecordTextsShowLiterallyAndOnlyWebLinksOpen)
     form->chkCheckAtStartup()->click();
     EXPECT_TRUE(FOptions.AtStartup);
     EXPECT_EQ(FOptions.Writes, 1);
+}
+
+TEST_F(HasNewSoftVersionPromptTest, EveryLabelsLetterLeadsToItsBoxAndNoLetterIsTakenTwice)
+{
+    auto info = std::make_shared<TFakeInfo>();
+    info->Date = EncodeDate(2026, 5, 1);
+    info->Notes = QStringLiteral("Fixed things.");
+    info->File = QStringLiteral("https://example.com/setup.exe");
+    info->News = QStringLiteral("https://example.com/news.htm");
+    THasNewSoftVersionPromptForm* form = THasNewSoftVersionPromptForm::Execute(info);
+    ASSERT_NE(form, nullptr);
+    ShowActive(form);
+    EXPECT_EQ(KeyboardWalk::WindowFaults(form), QStringList());
+    EXPECT_TRUE(FMessages.isEmpty()) << FMessages.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(HasNewSoftVersionPromptTest, WithoutOptionsTheCheckBoxKeepsItsState)

@@ -1,6 +1,7 @@
 #include "NewsFrm.h"
 
 #include "IniFiles.h"
+#include "KeyboardWalk.h"
 #include "LoopbackHttpServer.h"
 #include "MainFrm.h"
 #include "Local.h"
@@ -93,6 +94,16 @@ TEST_F(NewsFormTest, OneWindowShowsTheEntryLiterallyAndForgetsIt)
     // a second entry goes to the same window
     EXPECT_EQ(TNewsForm::Execute(Entry(2, QStringLiteral("https://example.com/2"))), form);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("<b>Title 2</b>"));
+}
+
+TEST_F(NewsFormTest, NoLetterIsTakenTwice)
+{
+    TTestDir dir;
+    TqvInlineNewsManager store(dir.Path());
+    TNewsForm* form = TNewsForm::Execute(Entry(1, QStringLiteral("https://example.com/1")), nullptr, &store);
+    ASSERT_NE(form, nullptr);
+    ShowActive(form);
+    EXPECT_EQ(KeyboardWalk::WindowFaults(form), QStringList());
 }
 
 TEST_F(NewsFormTest, TheLinkOpensOnlyWebAddressesAndCloses)

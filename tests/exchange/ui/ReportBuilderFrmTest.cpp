@@ -10,6 +10,7 @@
 #include "Contact.h"
 #include "ExchangeUIRegistration.h"
 #include "InfoViewBaseFrm.h"
+#include "KeyboardWalk.h"
 #include "MainCommandServices.h"
 #include "ReportedErrors.h"
 #include "Note.h"
@@ -187,6 +188,18 @@ TEST_F(ReportBuilderFrmTest, CancelDuringTheBuildWritesTheFileButLoadsNothing)
 }
 
 // Before OK, Cancel closes at once without a question.
+TEST_F(ReportBuilderFrmTest, EveryLetterLeadsToItsChoiceAndNoLetterIsTakenTwice)
+{
+    for (const int32_t kind : {NoteKind, ContactKind}) {
+        SCOPED_TRACE(kind);
+        TReportBuilderForm& form = Form(QString(), kind == NoteKind ? FNotes.mid(0, 1) : TIntegerDynArray{}, kind);
+        ShowActive(&form);
+        EXPECT_EQ(KeyboardWalk::WindowFaults(&form), QStringList());
+        form.hide();
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(ReportBuilderFrmTest, CancelBeforeOkClosesWithoutAsking)
 {
     TReportBuilderForm& form = Form();

@@ -7,6 +7,7 @@
 #include "ExchangeTestSupport.h"
 #include "ExchangeUIRegistration.h"
 #include "Format.h"
+#include "KeyboardWalk.h"
 #include "SynchronizeFrm.h"
 #include "XoMultiLang.h"
 #include "qvDialogAnswers.h"
@@ -364,6 +365,25 @@ TEST_F(SynchronizeFormTest, ARequestIsAskedAndYesAgreesAsTheParticipant)
     ASSERT_EQ(FServices->Runs.size(), 1);
     EXPECT_TRUE(FServices->Runs.first()->Setup.Participant);
     EXPECT_EQ(FServices->Runs.first()->SynchronizeCalls, 1);
+}
+
+// The keyboard in each state the user meets: searching, a device found,
+// a device asking.
+TEST_F(SynchronizeFormTest, NoLetterIsTakenTwiceInAnyState)
+{
+    TSynchronizeForm& form = Open();
+    ShowActive(&form);
+    const QStringList faults = KeyboardWalk::WindowFaults(&form, [&](const std::function<void()>& ACheck) {
+        ACheck();
+        PhonePaired();
+        ACheck();
+        FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Pixel"), 4));
+        ASSERT_EQ(form.SyncStatus(), TSynchronizeForm::ssAskedToSync);
+        ACheck();
+    });
+    EXPECT_EQ(faults, QStringList());
+    EXPECT_TRUE(FMessageBoxes.isEmpty()) << FMessageBoxes.join(QLatin1Char('\n')).toStdString();
+    form.hide();
 }
 
 TEST_F(SynchronizeFormTest, NoRejectsTheRequest)

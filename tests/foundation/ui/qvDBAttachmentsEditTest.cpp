@@ -3,6 +3,7 @@
 
 #include "EventTaskAttachmentFram.h"
 #include "InsertLargeAttachFilePromptFrm.h"
+#include "KeyboardWalk.h"
 #include "MemDataSet.h"
 #include "TestSupport.h"
 #include "qvAttachmentListUI.h"
@@ -568,6 +569,15 @@ TEST(InsertLargeAttachFilePromptForm, ThePromptPreselectsAsToldAndCancelKeepsThe
                                        "very long time to add a very big attachment file to the database file. You "
                                        "are suggested to add the file as a 'file link'."));
     }
+}
+
+TEST(InsertLargeAttachFilePromptForm, NoLetterIsTakenTwice)
+{
+    std::unique_ptr<TInsertLargeAttachFilePromptForm> form(TqvBaseForm::Create<TInsertLargeAttachFilePromptForm>(
+        nullptr, QStringLiteral("/media/films/holiday.mkv"), 10, false));
+    ShowActive(form.get());
+    EXPECT_EQ(KeyboardWalk::WindowFaults(form.get()), QStringList());
+    form->hide();
 }
 
 TEST_F(DBAttachmentsEditTest, TheAttachmentPageDisablesChangesWhenReadOnlyButStillOpens)

@@ -4,6 +4,7 @@
 // unreadable help file is told to the user instead of showing nothing.
 
 #include "IniFiles.h"
+#include "KeyboardWalk.h"
 #include "TestSupport.h"
 #include "qvAddressOpener.h"
 #include "qvDialogAnswers.h"
@@ -145,6 +146,18 @@ TEST_F(qvHelpFrmTest, OpensAtTheTopicElseAtTheFirstPageWithTheContents)
         EXPECT_EQ(form->brwTopic()->source(), home);
         EXPECT_EQ(form->tabNavigation()->currentWidget(), form->tsContents());
     }
+}
+
+// The keyboard on each tab beside the page: no letter is taken twice, every
+// box with a list keeps what is typed.
+TEST_F(qvHelpFrmTest, NoLetterIsTakenTwiceOnAnyTab)
+{
+    QString error;
+    ASSERT_TRUE(THelpUtils::ShowHtmlHelp(HelpFile, QStringLiteral("tasks.html"), &error)) << error.toStdString();
+    TqvHelpForm* form = TqvHelpForm::GetForm();
+    ASSERT_NE(form, nullptr);
+    ShowActive(form);
+    EXPECT_EQ(KeyboardWalk::WindowFaults(form), QStringList());
 }
 
 TEST_F(qvHelpFrmTest, AMissingOrUnreadableHelpFileIsToldAndShowsNoWindow)

@@ -1,6 +1,7 @@
 // The Password Generator dialog: its two forms, the controls it loads and
 // reads, Re-generate, Copy and what Execute writes back.
 
+#include "KeyboardWalk.h"
 #include "qvDialogAnswers.h"
 #include "qvPasswordGeneratorFrm.h"
 
@@ -60,6 +61,19 @@ TEST(qvPasswordGeneratorFrmTest, LoadsTheSettingsAndGeneratesAFirstPassword)
     EXPECT_TRUE(returning->btnOK()->isVisible());
     EXPECT_TRUE(returning->btnCancel()->isVisible());
     EXPECT_EQ(returning->Password().size(), 8);
+}
+
+// Both forms: every label's letter leads to its box, no letter is taken
+// twice.
+TEST(qvPasswordGeneratorFrmTest, EveryLabelsLetterLeadsToItsBoxAndNoLetterIsTakenTwice)
+{
+    for (const bool returnPassword : {false, true}) {
+        SCOPED_TRACE(returnPassword);
+        auto form = MakeForm(returnPassword);
+        ShowActive(form.get());
+        EXPECT_EQ(KeyboardWalk::WindowFaults(form.get()), QStringList());
+        form->hide();
+    }
 }
 
 TEST(qvPasswordGeneratorFrmTest, RegenerateReadsTheControlsAndOKNeedsAPassword)

@@ -3,6 +3,8 @@
 
 #include "qvTipOfTheDayFrm.h"
 
+#include "KeyboardWalk.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -78,6 +80,14 @@ TEST_F(qvTipOfTheDayFrmTest, OpensOnTheStoredTipKeptWithinTheTips)
     form = Open(3);
     EXPECT_EQ(form->mmTip()->toPlainText(), QStringLiteral("Tip 2"));
     EXPECT_TRUE(FOptions.Stored.isEmpty());
+}
+
+TEST_F(qvTipOfTheDayFrmTest, NoLetterIsTakenTwice)
+{
+    TTipOfTheDayForm* form = Open(3);
+    ASSERT_NE(form, nullptr);
+    ShowActive(form);
+    EXPECT_EQ(KeyboardWalk::WindowFaults(form), QStringList());
 }
 
 TEST_F(qvTipOfTheDayFrmTest, StepsForwardAndBackAndWrapsAtBothEnds)

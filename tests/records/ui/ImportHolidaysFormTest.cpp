@@ -8,6 +8,7 @@
 #include "DateTimeCore.h"
 #include "ImportHolidaysFrm.h"
 #include "InfoTypes.h"
+#include "KeyboardWalk.h"
 #include "LunarCalendar.h"
 #include "RecordKindsTestSupport.h"
 #include "TestSupport.h"
@@ -175,6 +176,24 @@ TEST_F(ImportHolidaysFormTest, TheDaysBoxAcceptsWholeDaysUpTo9999OnlyWhenRemindI
     // Without Remind the text does not stop the import.
     Form().cbRemind()->setChecked(false);
     EXPECT_TRUE(Form().actImport()->isEnabled());
+}
+
+// The keyboard with either source chosen and the reminder on: every label's
+// letter leads to its box, no letter is taken twice, the days box keeps
+// what is typed.
+TEST_F(ImportHolidaysFormTest, EveryLabelsLetterLeadsToItsBoxAndNoLetterIsTakenTwice)
+{
+    TImportHolidaysForm& form = Form();
+    ShowActive(&form);
+    const QStringList faults = KeyboardWalk::WindowFaults(&form, [&](const std::function<void()>& ACheck) {
+        form.cbRemind()->setChecked(true);
+        ACheck();
+        form.rbImportFromHolidaysFile()->setChecked(true);
+        ASSERT_TRUE(form.rbImportFromHolidaysFile()->isChecked());
+        ACheck();
+    });
+    EXPECT_EQ(faults, QStringList());
+    form.hide();
 }
 
 TEST_F(ImportHolidaysFormTest, AnImportReportsTheCountAndClosesWithOK)

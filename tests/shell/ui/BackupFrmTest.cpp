@@ -8,6 +8,7 @@
 #include "BackupFrm.h"
 #include "Contact.h"
 #include "FixtureDataFile.h"
+#include "KeyboardWalk.h"
 #include "Options.h"
 #include "RecordsRegistration.h"
 #include "XoDBFileMgr.h"
@@ -198,6 +199,32 @@ TEST_F(BackupFrmTest, TheBackupDialogProposesTheDefaultNameAndDatedNamesWhenItEx
     EXPECT_EQ(form->edtBackupToFile()->text(), dated);
     form->cbAppendDate()->click();
     EXPECT_EQ(form->edtBackupToFile()->text(), plain);
+}
+
+// The keyboard in both dialogs, the restore dialog with a backup in the
+// default folder (both of its choices in use): every label's letter leads to
+// its box, no letter is taken twice.
+TEST_F(BackupFrmTest, EveryLabelsLetterLeadsToItsBoxAndNoLetterIsTakenTwice)
+{
+    {
+        std::unique_ptr<TBackupForm> form = BackupForm();
+        ShowActive(form.get());
+        EXPECT_EQ(KeyboardWalk::WindowFaults(form.get()), QStringList());
+        form->hide();
+    }
+    QFile backup(FBackupFolder + QStringLiteral("Monday.cvqwbak"));
+    ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+    backup.close();
+    std::unique_ptr<TRestoreForm> form = RestoreForm();
+    ASSERT_TRUE(form->rbFromDefaultFolder()->isEnabled());
+    ShowActive(form.get());
+    const QStringList faults = KeyboardWalk::WindowFaults(form.get(), [&](const std::function<void()>& ACheck) {
+        ACheck();
+        form->rbFromOtherFile()->setChecked(true);
+        ACheck();
+    });
+    EXPECT_EQ(faults, QStringList());
+    form->hide();
 }
 
 TEST_F(BackupFrmTest, TheRestoreListShowsTheFoldersBackupsNewestFirstAndOKNeedsARow)

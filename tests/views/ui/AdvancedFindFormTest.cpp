@@ -6,6 +6,7 @@
 #include "AppInfo.h"
 #include "Contact.h"
 #include "Exception.h"
+#include "KeyboardWalk.h"
 #include "OptionsNotificationMgr.h"
 #include "QvPanel.h"
 #include "XoDBFileTestSupport.h"
@@ -146,6 +147,23 @@ TEST_F(AdvancedFindFormTest, InitializeFillsTheListsAndStartsANewSearch)
     EXPECT_EQ(f.cbDateConditionKind()->currentText(), "[Any]");
     EXPECT_TRUE(f.edtTextCondition()->currentText().isEmpty());
     EXPECT_EQ(f.edtDateCondition()->DateValue(), qvNullDate);
+}
+
+// The keyboard with the text box and with the date box shown: every label's
+// letter leads to its box, no letter is taken twice, every box with a list
+// keeps what is typed.
+TEST_F(AdvancedFindFormTest, EveryLabelsLetterLeadsToItsBoxAndNoLetterIsTakenTwice)
+{
+    TAdvancedFindForm& f = Form();
+    ShowActive(&f);
+    const QStringList faults = KeyboardWalk::WindowFaults(&f, [&](const std::function<void()>& ACheck) {
+        ACheck();
+        Choose(f.cbDateConditionKind(), "Later than");
+        ASSERT_FALSE(f.edtDateCondition()->isHidden());
+        ACheck();
+    });
+    EXPECT_EQ(faults, QStringList());
+    f.hide();
 }
 
 TEST_F(AdvancedFindFormTest, FindHandsTheConditionItsTextAndTheBuilderToTheExecutor)

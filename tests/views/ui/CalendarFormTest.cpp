@@ -7,6 +7,7 @@
 
 #include "TestSkin.h"
 #include "CalendarPageTestSupport.h"
+#include "KeyboardWalk.h"
 #include "CalendarEndToEndStep.h"
 
 #include "Calendar.h"
@@ -37,6 +38,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +105,22 @@ protected:
     TDateTime FNow = 0;
     std::unique_ptr<QWidget> FPage;
 };
+
+// The page's menus in each kind, each as it opens: no two commands of a menu
+// take the same letter.
+TEST_F(CalendarFormTest, NoTwoCommandsOfAMenuTakeTheSameLetterInAnyKind)
+{
+    for (const TCalendarViewKind kind : {TCalendarViewKind::cvkDay, TCalendarViewKind::cvkWeek,
+                                         TCalendarViewKind::cvkMonth, TCalendarViewKind::cvkWorkWeek,
+                                         TCalendarViewKind::cvkYear, TCalendarViewKind::cvkTimeGrid}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        QWidget* window = Page(kind).window();
+        for (QMenu* menu : window->findChildren<QMenu*>())
+            emit menu->aboutToShow();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(KeyboardWalk::MenuClashes(window), QStringList());
+    }
+}
 
 TEST_F(CalendarFormTest, TheMonthKindSelectsTheMonthAndNextMonthMovesAMonth)
 {

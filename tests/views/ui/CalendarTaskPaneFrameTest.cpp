@@ -18,6 +18,7 @@
 #include "GlobalSearchResultFrm.h"
 #include "InfoTreeModel.h"
 #include "InfoViewController.h"
+#include "KeyboardWalk.h"
 #include "MultiUserTestSupport.h"
 #include "RecordsRegistration.h"
 #include "StandInInfoViewFrm.h"
@@ -290,6 +291,15 @@ protected:
 };
 
 } // namespace
+
+// The pane's list menu and its view menu: no two commands of a menu take
+// the same letter.
+TEST_F(CalendarTaskPaneTest, NoTwoCommandsOfAMenuTakeTheSameLetter)
+{
+    MakePane();
+    ShowActive(Window.get());
+    EXPECT_EQ(KeyboardWalk::WindowFaults(Window.get()), QStringList());
+}
 
 TEST_F(CalendarTaskPaneTest, TheViewMenuFiltersTheListStoresTheKindAndTheOptions)
 {

@@ -11,6 +11,7 @@
 #include "ImagesFrm.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
+#include "KeyboardWalk.h"
 #include "MultiUserTestSupport.h"
 #include "NavigationPaneFit.h"
 #include "Note.h"
@@ -209,6 +210,24 @@ TEST_F(PanesFileTest, TheScopeNeverLetsDeletedRecordsThroughAndFollowsTheGroups)
         EXPECT_EQ(find->cbIncludeSubFolders()->isEnabled(), c.MemberOf) << c.Name;
     }
     EXPECT_EQ(find->GetInfoTypeIDs(), TIntegerDynArray{ContactKind});
+}
+
+// The keyboard in the find pane, unlimited and belonging to groups: every
+// label's letter leads to its box, no letter is taken twice.
+TEST_F(PanesFileTest, EveryLetterOfTheFindPaneLeadsToItsBoxAndNoLetterIsTakenTwice)
+{
+    TAdvancedFindNavigatorFrame* find = Find();
+    find->ShowWorkPage(TWorkPageKind::wpkAdvancedFind, ContactKind);
+    find->resize(240, 600);
+    ShowActive(find);
+    const QStringList faults = KeyboardWalk::WindowFaults(find, [&](const std::function<void()>& ACheck) {
+        find->rbAny()->click();
+        ACheck();
+        find->rbMemberOf()->click();
+        ACheck();
+    });
+    EXPECT_EQ(faults, QStringList());
+    find->hide();
 }
 
 TEST_F(PanesFileTest, TheScopeRunOnFirebirdFindsTheGroupsRecordsAndNoDeletedOne)

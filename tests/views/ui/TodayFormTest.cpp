@@ -9,6 +9,7 @@
 #include "TestSkin.h"
 #include "CalendarNavigatorFram.h"
 #include "DateRangeViewDataSets.h"
+#include "KeyboardWalk.h"
 #include "DateTimeCore.h"
 #include "EditInfoForm.h"
 #include "Event.h"
@@ -847,6 +848,32 @@ TEST_F(CalendarNavigatorTest, TheCalendarOptionsFollowTheSavedViewKind)
     SetSavedKind(TCalendarViewKind::cvkYear);
     EXPECT_TRUE(pane->cbAllDayEventsOnly()->isVisible());
     EXPECT_FALSE(pane->cbCompressWeekEnd()->isVisible());
+    SetSavedKind(TCalendarViewKind::cvkDay);
+}
+
+// The keyboard in the pane's options of the today page and of each kind of
+// calendar view: every label's letter leads to its box, no letter is taken
+// twice.
+TEST_F(CalendarNavigatorTest, EveryLetterOfTheOptionsLeadsToItsBoxAndNoLetterIsTakenTwice)
+{
+    const TFirstDayOfWeekKeeper firstDay(1);
+    {
+        TCalendarsNavigatorFrame& today = Navigator(TCreateNavigatorKind::cnkToday);
+        ShowActive(&today);
+        EXPECT_EQ(KeyboardWalk::WindowFaults(&today), QStringList());
+    }
+    TCalendarsNavigatorFrame& calendars = Navigator(TCreateNavigatorKind::cnkCalendars);
+    ShowActive(&calendars);
+    const QStringList faults = KeyboardWalk::WindowFaults(&calendars, [&](const std::function<void()>& ACheck) {
+        for (const TCalendarViewKind kind : {TCalendarViewKind::cvkDay, TCalendarViewKind::cvkWeek,
+                                             TCalendarViewKind::cvkMonth, TCalendarViewKind::cvkWorkWeek,
+                                             TCalendarViewKind::cvkYear, TCalendarViewKind::cvkTimeGrid}) {
+            SetSavedKind(kind);
+            QCoreApplication::processEvents();
+            ACheck();
+        }
+    });
+    EXPECT_EQ(faults, QStringList());
     SetSavedKind(TCalendarViewKind::cvkDay);
 }
 

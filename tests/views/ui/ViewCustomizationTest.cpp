@@ -16,6 +16,7 @@
 #include "Folder.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
+#include "KeyboardWalk.h"
 #include "RecordsRegistration.h"
 #include "SortLevelRules.h"
 #include "StandInInfoViewFrm.h"
@@ -351,6 +352,17 @@ TEST_F(ViewCustomizationTest, NoTickedColumnRefusesWithItsMessage)
         frame->clbColumns()->item(i)->setCheckState(Qt::Unchecked);
     EXPECT_THROW(frame->CheckData(), EAbort);
     EXPECT_EQ(Messages, QStringList({TqvRSStore::Sole()->NoVisibleGridColumn()}));
+}
+
+// The keyboard on every page of the dialog: every label's letter leads to
+// its box, no letter is taken twice, every box with a list keeps what is
+// typed.
+TEST_F(ViewCustomizationTest, EveryLabelsLetterLeadsToItsBoxAndNoLetterIsTakenTwice)
+{
+    TCustomizeInfoViewForm& form = Dialog();
+    ShowActive(&form);
+    EXPECT_EQ(KeyboardWalk::WindowFaults(&form), QStringList());
+    form.hide();
 }
 
 TEST_F(ViewCustomizationTest, TheShowFieldsDialogAppliesTheChoiceToTheGridOnlyOnOK)
