@@ -558,7 +558,25 @@ const QList<std::pair<QString, QString>>& TXoDBFileBase::PartRowsViews()
     return views;
 }
 
+const QList<std::pair<QString, QString>>& TXoDBFileBase::SharedRowsViews()
+{
+    static const QList<std::pair<QString, QString>> views = {
+        {QStringLiteral("T_Folder"), QStringLiteral("V_Folder")},
+        {QStringLiteral("T_EventLabel"), QStringLiteral("V_EventLabel")},
+        {QStringLiteral("T_TaskLabel"), QStringLiteral("V_TaskLabel")},
+    };
+    return views;
+}
+
 namespace {
+
+// The views of PartRowsViews followed by those of SharedRowsViews.
+const QList<std::pair<QString, QString>>& WrittenViews()
+{
+    static const QList<std::pair<QString, QString>> views =
+        TXoDBFileBase::PartRowsViews() + TXoDBFileBase::SharedRowsViews();
+    return views;
+}
 
 // The link tables among the parts of records (PartRowsViews from here on):
 // every list of a group reads them, so whoever may read the tables does.
@@ -570,7 +588,7 @@ constexpr int LinkTablesReadable = 30;
 
 QString TXoDBFileBase::PartRowsRelation(const QString& ATableName)
 {
-    const auto& views = PartRowsViews();
+    const auto& views = WrittenViews();
     const auto place = std::find_if(views.begin(), views.end(), [&](const std::pair<QString, QString>& AView) {
         return AView.first.compare(ATableName, Qt::CaseInsensitive) == 0;
     });
@@ -583,7 +601,7 @@ QString TXoDBFileBase::PartRowsRelation(const QString& ATableName)
     const int known = file->PartRowsRelationsOf();
     if (!(known & (1 << index)))
         return ATableName;
-    if (index >= FirstLinkView && (known & (1 << LinkTablesReadable)))
+    if (index >= FirstLinkView && index < PartRowsViews().size() && (known & (1 << LinkTablesReadable)))
         return ATableName;
     return place->second;
 }
@@ -593,7 +611,7 @@ int TXoDBFileBase::PartRowsRelationsOf()
     int known = FPartRowsViews.load();
     if (known >= 0)
         return known;
-    const auto& views = PartRowsViews();
+    const auto& views = WrittenViews();
     QStringList names;
     for (const auto& view : views)
         names << QLatin1Char('\'') + view.second.toUpper() + QLatin1Char('\'');

@@ -376,13 +376,18 @@ public:
     // and the links of the records that may be seen: to groups, to contacts,
     // a contact's to its birthday and anniversary events.
     static const QList<std::pair<QString, QString>>& PartRowsViews();
+    // The tables of what users share besides records, groups and labels, and
+    // the plain views through which users who are not super users write them
+    // (the tables they only read: nobody locks their rows).
+    static const QList<std::pair<QString, QString>>& SharedRowsViews();
     // The relation the program names for such a table: its view when the
     // open file has it (and when no file is open: a new file has them); the
     // table itself in a file written before it, which its users still read
     // until the administrator upgrades it, and for any other table. The link
     // tables, which every list of a group reads, are named themselves for a
     // user who may read them (the administrator, super users): their views
-    // would show such a user every row, only more slowly.
+    // would show such a user every row, only more slowly. The same for the
+    // tables of SharedRowsViews.
     static QString PartRowsRelation(const QString& ATableName);
     QString GUID();
     int16_t Timezone();

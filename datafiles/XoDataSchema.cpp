@@ -41,10 +41,13 @@ void TXoDataSchema::BuildTableDefs()
         ATable->FieldDefs().Add(new TqvFieldDef(QString::fromLatin1(AField), ADisplayName, AType, ARequired, ASize));
     };
 
-    TqvTableDef* folder = table("T_Folder");
-    field(folder, "C_InfoTypeID", QStringLiteral("C_InfoTypeID"), TFieldType::ftInteger, true, 0);
-    field(folder, "C_ParentID", QStringLiteral("C_ParentID"), TFieldType::ftInteger, false, 0);
-    field(folder, "C_Name", libTexts->Name(), TFieldType::ftString, true, 0);
+    // Groups go by their view, or by their table in a file written before it.
+    for (const char* name : {"V_Folder", "T_Folder"}) {
+        TqvTableDef* folder = table(name);
+        field(folder, "C_InfoTypeID", QStringLiteral("C_InfoTypeID"), TFieldType::ftInteger, true, 0);
+        field(folder, "C_ParentID", QStringLiteral("C_ParentID"), TFieldType::ftInteger, false, 0);
+        field(folder, "C_Name", libTexts->Name(), TFieldType::ftString, true, 0);
+    }
 
     // Changed occurrences go by their view, or by their table in a file
     // written before the view (TXoDBFileBase::PartRowsRelation).

@@ -333,7 +333,7 @@ QList<TXo5MinorUpgrade::TSchemaObject> TXo5MinorUpgrade::RecordRightsObjects()
     for (const char* trigger :
          {"BIUDO_Folder", "BIUDO_EventLabel", "BIUDO_TaskLabel", "BIUDO_GlobalFileOptions", "TCC_InfoContact"})
         objects.append({QStringLiteral("TRIGGER"), QLatin1String(trigger)});
-    for (const auto& view : TXoDBFileBase::PartRowsViews())
+    for (const auto& view : TXoDBFileBase::PartRowsViews() + TXoDBFileBase::SharedRowsViews())
         objects.append({QStringLiteral("VIEW"), view.second});
     return objects;
 }
@@ -448,7 +448,7 @@ QStringList TXo5MinorUpgrade::BaseTableReaders(TqvConnectionBase* AConn)
 QStringList TXo5MinorUpgrade::UsersWithoutPartRowsViews(TqvConnectionBase* AConn)
 {
     QStringList views;
-    for (const auto& view : TXoDBFileBase::PartRowsViews())
+    for (const auto& view : TXoDBFileBase::PartRowsViews() + TXoDBFileBase::SharedRowsViews())
         views << view.second;
     QStringList users;
     IDataSetSourcePtr rows = AConn->ExecuteReader(
@@ -465,7 +465,10 @@ QStringList TXo5MinorUpgrade::UsersWithoutPartRowsViews(TqvConnectionBase* AConn
 
 QStringList TXo5MinorUpgrade::ReadOnlySharedTables()
 {
-    return {QStringLiteral("T_Sound"), QStringLiteral("T_SyncInfo"), QStringLiteral("T_DeleteLog")};
+    QStringList tables = {QStringLiteral("T_Sound"), QStringLiteral("T_SyncInfo"), QStringLiteral("T_DeleteLog")};
+    for (const auto& view : TXoDBFileBase::SharedRowsViews())
+        tables << view.first;
+    return tables;
 }
 
 QStringList TXo5MinorUpgrade::ReadOnlySharedTableWriters(TqvConnectionBase* AConn)
@@ -556,7 +559,8 @@ void TXo5MinorUpgrade::AddRecordRights(TqvConnectionBase* AConn)
             AConn->ExecuteNonQuery(QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(table, name));
     }
     // The sounds and the log of deleted records are the administrator's and
-    // the triggers' to write: other users keep reading them.
+    // the triggers' to write, groups and labels are written through their
+    // views: other users keep reading the tables.
     for (const QString& user : ReadOnlySharedTableWriters(AConn)) {
         const QString name = TXoDBFileSQLProvider::QuoteIdentifier(user);
         for (const QString& table : ReadOnlySharedTables()) {
@@ -565,7 +569,7 @@ void TXo5MinorUpgrade::AddRecordRights(TqvConnectionBase* AConn)
         }
     }
     for (const QString& user : UsersWithoutPartRowsViews(AConn))
-        for (const auto& view : TXoDBFileBase::PartRowsViews())
+        for (const auto& view : TXoDBFileBase::PartRowsViews() + TXoDBFileBase::SharedRowsViews())
             AConn->ExecuteNonQuery(
                 QStringLiteral("GRANT ALL ON %1 TO %2").arg(view.second, TXoDBFileSQLProvider::QuoteIdentifier(user)));
     AConn->SchemaChanged();

@@ -122,16 +122,17 @@ public:
     // or have any right on a table of PartRowsTables.
     static QStringList BaseTableReaders(TqvConnectionBase* AConn);
     // The users of the file (but the administrator) who may not read every
-    // view of TXoDBFileBase::PartRowsViews.
+    // view of TXoDBFileBase::PartRowsViews and SharedRowsViews.
     static QStringList UsersWithoutPartRowsViews(TqvConnectionBase* AConn);
     // The tables that hold parts of records (TXoDBFileBase::PartRowsViews).
     static QStringList PartRowsTables();
     // The tables that only the administrator and the schema's own triggers
     // write: the sounds, the records of synchronisations (a file is
     // synchronised only while the administrator is its one user) and the log
-    // of deleted records. Users who are not
-    // super users read them, and may not update them, which would also let
-    // them lock their rows ("SELECT ... WITH LOCK").
+    // of deleted records; and the tables of groups and labels, which users
+    // write through their views (TXoDBFileBase::SharedRowsViews). Users who
+    // are not super users read them, and may not update them, which would
+    // also let them lock their rows ("SELECT ... WITH LOCK").
     static QStringList ReadOnlySharedTables();
     // The users who are not super users and have any right but reading on a
     // table of ReadOnlySharedTables.

@@ -1,11 +1,18 @@
 #include "EventTaskLabelBase.h"
 
+#include "XoDBFileBase.h"
+
 namespace {
 const QString DeletedFlagField = QStringLiteral("C_DeletedFlag");
 const QString OrderField = QStringLiteral("C_Order");
 const QString ColorField = QStringLiteral("C_Color");
 const QString LabelTypeField = QStringLiteral("C_LabelType");
 } // namespace
+
+QString TEventTaskLabelBase::ClassGetTableName(TDomainClass AClass)
+{
+    return TXoDBFileBase::PartRowsRelation(TInherited::ClassGetTableName(AClass));
+}
 
 bool TEventTaskLabelBase::DeletedFlag() const
 {

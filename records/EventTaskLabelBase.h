@@ -21,6 +21,9 @@ class TEventTaskLabelBase : public TDomainObject {
 public:
     // The label kind of this object.
     virtual TEventTaskLabelBaseClass LabelClassType() const = 0;
+    // V_EventLabel or V_TaskLabel, or the table in a file written before the
+    // views (TXoDBFileBase::PartRowsRelation).
+    static QString ClassGetTableName(TDomainClass AClass);
 
     bool DeletedFlag() const;
     void SetDeletedFlag(bool AValue);
@@ -49,7 +52,7 @@ public:
     virtual ~TEventTaskLabelClassInfo() = default;
 
     TDomainClass DomainClass() const { return FDomainClass; }
-    // "T_EventLabel" or "T_TaskLabel".
+    // "V_EventLabel" or "V_TaskLabel" (the table in a file without them).
     QString GetTableName() const { return FDomainClass->GetTableName(); }
 
     // The title of the label management window of the kind.

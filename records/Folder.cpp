@@ -33,6 +33,11 @@ int32_t ParentOf(int32_t AFolderID, bool& AExists)
 
 TFolder::TFolder() = default;
 
+QString TFolder::ClassGetTableName(TDomainClass AClass)
+{
+    return TXoDBFileBase::PartRowsRelation(TInherited::ClassGetTableName(AClass));
+}
+
 int32_t TFolder::ParentID() const
 {
     return GetIntegerFieldValue(ParentIDField);
@@ -171,11 +176,12 @@ IDataSetSourcePtr TFolderGateway::FindRoot(int32_t AInfoTypeID, TqvDataSetType A
 
 IDataSetSourcePtr TFolderGateway::FindByInfoID(int32_t AInfoTypeID, int32_t AInfoID, TqvDataSetType ADataSetType)
 {
-    return FindByWhere(TableName(),
+    const QString groups = TableName();
+    return FindByWhere(groups,
                        Format(QStringLiteral("EXISTS (SELECT C_InfoID FROM %s WHERE C_InfoTypeID = %d AND "
-                                             "C_InfoID = %d AND C_FolderID = T_Folder.C_ID)"),
+                                             "C_InfoID = %d AND C_FolderID = %s.C_ID)"),
                               TAssociatedInfoTypeUtils::TableName(TAssociatedInfoType::iaitFolder), AInfoTypeID,
-                              AInfoID),
+                              AInfoID, groups),
                        ADataSetType, QStringLiteral("*"), QStringLiteral("C_Name"));
 }
 

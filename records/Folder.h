@@ -12,6 +12,10 @@ class TFolder : public TXoModificationTrackObjectBase {
 public:
     TFolder();
 
+    // V_Folder, or T_Folder in a file written before the view
+    // (TXoDBFileBase::PartRowsRelation).
+    static QString ClassGetTableName(TDomainClass AClass);
+
     // NullID for a root folder.
     int32_t ParentID() const;
     void SetParentID(int32_t AValue);

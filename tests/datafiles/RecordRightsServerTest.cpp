@@ -684,7 +684,7 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
          "C_InfoTypeID = 5 AND C_InfoID = {KEY}",
          true, "SELECT COUNT(*) FROM T_InfoFolder WHERE C_FolderID = {DETAIL}", "0", TTree::None, TDetail::GroupLink},
         {"BOB", "a standard user deletes a group that holds another user's private note", "Note", true, "ALICE", false,
-         "DELETE FROM T_Folder WHERE C_ID = {DETAIL}", true, groupLinks, "0", TTree::None, TDetail::GroupLink},
+         "DELETE FROM V_Folder WHERE C_ID = {DETAIL}", true, groupLinks, "0", TTree::None, TDetail::GroupLink},
         {"TOM", "a user who may empty the bin deletes a contact from it with its group link", "Contact", false, "ALICE",
          true, "DELETE FROM V_%1 WHERE C_ID = {KEY}", true, groupLinks, "0", TTree::None, TDetail::GroupLink},
         // Groups are made, renamed, moved, hidden, ordered and deleted with the
@@ -698,55 +698,55 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
         {"DAVE", "an inactive user makes one", "Note", false, "ALICE", false, "INSERT GROUP", false, groups, "0"},
         {"BOB", "a standard user makes one", "Note", false, "ALICE", false, "INSERT GROUP", true, groups, "1"},
         {"RITA", "a read-only user renames a group another user made", "Note", true, "ALICE", false,
-         "UPDATE T_Folder SET C_Name = 'Mine' WHERE C_ID = {DETAIL}", false, groupName, "-", TTree::None,
+         "UPDATE V_Folder SET C_Name = 'Mine' WHERE C_ID = {DETAIL}", false, groupName, "-", TTree::None,
          TDetail::GroupLink},
         {"GREG", "a standard user without the group right renames it", "Note", true, "ALICE", false,
-         "UPDATE T_Folder SET C_Name = 'Mine' WHERE C_ID = {DETAIL}", false, groupName, "-", TTree::None,
+         "UPDATE V_Folder SET C_Name = 'Mine' WHERE C_ID = {DETAIL}", false, groupName, "-", TTree::None,
          TDetail::GroupLink},
         {"GREG", "he moves it, hides it and gives it another place", "Note", true, "ALICE", false,
-         "UPDATE T_Folder SET C_ParentID = (SELECT MIN(C_ID) FROM T_Folder WHERE C_InfoTypeID = 5), C_Visible = 0, "
+         "UPDATE V_Folder SET C_ParentID = (SELECT MIN(C_ID) FROM T_Folder WHERE C_InfoTypeID = 5), C_Visible = 0, "
          "C_Order = 7 WHERE C_ID = {DETAIL}",
          false,
          "SELECT COALESCE(C_ParentID, 0) || ',' || C_Visible || ',' || C_Order FROM T_Folder WHERE C_ID = {DETAIL}",
          "0,1,1", TTree::None, TDetail::GroupLink},
         {"BOB", "a standard user renames it", "Note", true, "ALICE", false,
-         "UPDATE T_Folder SET C_Name = 'Mine' WHERE C_ID = {DETAIL}", true, groupName, "Mine", TTree::None,
+         "UPDATE V_Folder SET C_Name = 'Mine' WHERE C_ID = {DETAIL}", true, groupName, "Mine", TTree::None,
          TDetail::GroupLink},
         {"RITA", "a read-only user deletes a group that holds another user's private note", "Note", true, "ALICE",
-         false, "DELETE FROM T_Folder WHERE C_ID = {DETAIL}", false, groupLinks, "1", TTree::None, TDetail::GroupLink},
+         false, "DELETE FROM V_Folder WHERE C_ID = {DETAIL}", false, groupLinks, "1", TTree::None, TDetail::GroupLink},
         {"GREG", "a standard user without the group right deletes it", "Note", true, "ALICE", false,
-         "DELETE FROM T_Folder WHERE C_ID = {DETAIL}", false, groupLinks, "1", TTree::None, TDetail::GroupLink},
+         "DELETE FROM V_Folder WHERE C_ID = {DETAIL}", false, groupLinks, "1", TTree::None, TDetail::GroupLink},
         {"SAM", "a super user who may not edit private rows deletes it", "Note", true, "ALICE", false,
-         "DELETE FROM T_Folder WHERE C_ID = {DETAIL}", true, groupLinks, "0", TTree::None, TDetail::GroupLink},
+         "DELETE FROM V_Folder WHERE C_ID = {DETAIL}", true, groupLinks, "0", TTree::None, TDetail::GroupLink},
         // Event and task labels go with the right to edit them, the right to
         // change data aside; the category list with the right to edit it.
         {"RITA", "a read-only user renames an event label", "Note", false, "ALICE", false,
-         "UPDATE T_EventLabel SET C_Name = 'Label {KEY}' WHERE C_ID = 2", false, eventLabels, "0"},
+         "UPDATE V_EventLabel SET C_Name = 'Label {KEY}' WHERE C_ID = 2", false, eventLabels, "0"},
         {"RITA", "she adds one", "Note", false, "ALICE", false,
-         "INSERT INTO T_EventLabel (C_ID, C_DeletedFlag, C_Order, C_Name, C_LabelType, C_Color) VALUES ({DETAIL}, 0, "
+         "INSERT INTO V_EventLabel (C_ID, C_DeletedFlag, C_Order, C_Name, C_LabelType, C_Color) VALUES ({DETAIL}, 0, "
          "{DETAIL}, 'Label {KEY}', -1, 0)",
          false, eventLabels, "0"},
         {"RITA", "she removes one", "Note", false, "ALICE", false,
-         "UPDATE T_EventLabel SET C_DeletedFlag = 1 WHERE C_ID = 3", false,
+         "UPDATE V_EventLabel SET C_DeletedFlag = 1 WHERE C_ID = 3", false,
          "SELECT C_DeletedFlag FROM T_EventLabel WHERE C_ID = 3", "0"},
-        {"RITA", "she deletes a label's row", "Note", false, "ALICE", false, "DELETE FROM T_EventLabel WHERE C_ID = 4",
+        {"RITA", "she deletes a label's row", "Note", false, "ALICE", false, "DELETE FROM V_EventLabel WHERE C_ID = 4",
          false, "SELECT COUNT(*) FROM T_EventLabel WHERE C_ID = 4", "1"},
         {"BOB", "a standard user without the label rights renames an event label", "Note", false, "ALICE", false,
-         "UPDATE T_EventLabel SET C_Name = 'Label {KEY}' WHERE C_ID = 2", false, eventLabels, "0"},
+         "UPDATE V_EventLabel SET C_Name = 'Label {KEY}' WHERE C_ID = 2", false, eventLabels, "0"},
         {"BOB", "he renames a task label", "Note", false, "ALICE", false,
-         "UPDATE T_TaskLabel SET C_Name = 'Label {KEY}' WHERE C_ID = 2", false, taskLabels, "0"},
+         "UPDATE V_TaskLabel SET C_Name = 'Label {KEY}' WHERE C_ID = 2", false, taskLabels, "0"},
         {"BOB", "he adds a task label", "Note", false, "ALICE", false,
-         "INSERT INTO T_TaskLabel (C_ID, C_DeletedFlag, C_Order, C_Name, C_LabelType, C_Color) VALUES ({DETAIL}, 0, "
+         "INSERT INTO V_TaskLabel (C_ID, C_DeletedFlag, C_Order, C_Name, C_LabelType, C_Color) VALUES ({DETAIL}, 0, "
          "{DETAIL}, 'Label {KEY}', -1, 0)",
          false, taskLabels, "0"},
         {"LINA", "a read-only user who may edit labels renames an event label", "Note", false, "ALICE", false,
-         "UPDATE T_EventLabel SET C_Name = 'Label {KEY}' WHERE C_ID = 2", true, eventLabels, "1"},
+         "UPDATE V_EventLabel SET C_Name = 'Label {KEY}' WHERE C_ID = 2", true, eventLabels, "1"},
         {"LINA", "she adds a task label", "Note", false, "ALICE", false,
-         "INSERT INTO T_TaskLabel (C_ID, C_DeletedFlag, C_Order, C_Name, C_LabelType, C_Color) VALUES ({DETAIL}, 0, "
+         "INSERT INTO V_TaskLabel (C_ID, C_DeletedFlag, C_Order, C_Name, C_LabelType, C_Color) VALUES ({DETAIL}, 0, "
          "{DETAIL}, 'Label {KEY}', -1, 0)",
          true, taskLabels, "1"},
         {"CAROL", "a super user renames a task label", "Note", false, "ALICE", false,
-         "UPDATE T_TaskLabel SET C_Name = 'Label {KEY}' WHERE C_ID = 3", true, taskLabels, "1"},
+         "UPDATE V_TaskLabel SET C_Name = 'Label {KEY}' WHERE C_ID = 3", true, taskLabels, "1"},
         {"RITA", "a read-only user rewrites the category list", "Note", false, "ALICE", false,
          "UPDATE T_GlobalFileOptions SET C_Categories = 'List {KEY}'", false, categories, "0"},
         {"LINA", "a read-only user who may edit labels rewrites it", "Note", false, "ALICE", false,
@@ -931,7 +931,7 @@ TEST_F(RecordRightsServerTest, EachKindOfUserIsAllowedOrRefusedWhatItsRightsSay)
                                               {QStringLiteral("C_PRIVATE"), QStringLiteral("1")},
                                               {QStringLiteral("C_PARENTID"), QString::number(1000 + i)}});
                 else if (part == QLatin1String("INSERT GROUP"))
-                    parts << InsertStatement(QStringLiteral("T_Folder"), QStringLiteral("T_Folder"),
+                    parts << InsertStatement(QStringLiteral("V_Folder"), QStringLiteral("T_Folder"),
                                              {{QStringLiteral("C_ID"), QString::number(3000 + i)},
                                               {QStringLiteral("C_INFOTYPEID"), QStringLiteral("5")}});
                 else if (part == QLatin1String("INSERT OCCURRENCE"))
@@ -1339,6 +1339,108 @@ TEST_F(RecordRightsServerTest, TheSoundsTheSyncRecordsAndTheDeleteLogAreOnlyRead
     EXPECT_EQ(Scalar(QStringLiteral("SELECT EXTRACT(MONTH FROM C_LastSyncTime) FROM T_SyncInfo")).toInt(), 2);
 }
 
+// Groups and labels are written by users with the right to edit them, through
+// V_Folder, V_EventLabel and V_TaskLabel, whose triggers check that right. The
+// tables themselves are only read: no user who is not a super user locks their
+// rows with "SELECT ... WITH LOCK" (which needs the right to update the table
+// and fires no trigger), so nobody holds up the renames of groups and labels.
+TEST_F(RecordRightsServerTest, GroupsAndLabelsAreLockedByNoUserAndWrittenThroughTheirViews)
+{
+    const QString noPermission = QStringLiteral("no permission for");
+    const QString onlyTables = QStringLiteral("WITH LOCK can be used only with a single physical table");
+    const QStringList lockStatements = {
+        QStringLiteral("SELECT C_ID FROM T_Folder WITH LOCK"),
+        QStringLiteral("SELECT C_ID FROM T_EventLabel WITH LOCK"),
+        QStringLiteral("SELECT C_ID FROM T_TaskLabel WITH LOCK"),
+        QStringLiteral("UPDATE T_Folder SET C_Name = C_Name"),
+        QStringLiteral("UPDATE T_EventLabel SET C_Name = C_Name"),
+        QStringLiteral("DELETE FROM T_TaskLabel WHERE C_ID = 12"),
+        QStringLiteral("SELECT C_ID FROM V_Folder WITH LOCK"),
+        QStringLiteral("SELECT C_ID FROM V_TaskLabel WITH LOCK"),
+        QStringLiteral("SELECT COUNT(*) FROM T_Folder WHERE C_ID = 1"),
+        QStringLiteral("SELECT COUNT(*) FROM T_EventLabel WHERE C_ID = 1"),
+        QStringLiteral("SELECT COUNT(*) FROM V_TaskLabel WHERE C_ID = 1"),
+    };
+    for (const char* user : {"RITA", "DAVE", "GREG", "ALICE", "LINA", "TOM"}) {
+        SCOPED_TRACE(user);
+        QStringList outputs;
+        const QStringList errors = RunIsql(QLatin1String(user), lockStatements, &outputs);
+        for (int n = 0; n < 6; ++n)
+            EXPECT_TRUE(errors[n].contains(noPermission))
+                << lockStatements[n].toStdString() << ": " << errors[n].toStdString();
+        for (int n = 6; n < 8; ++n)
+            EXPECT_TRUE(errors[n].contains(onlyTables)) << errors[n].toStdString();
+        for (int n = 8; n < lockStatements.size(); ++n) {
+            EXPECT_TRUE(errors[n].isEmpty()) << errors[n].toStdString();
+            EXPECT_EQ(outputs[n], QStringLiteral("1"));
+        }
+    }
+
+    // While the others hold a transaction open in which they tried to lock
+    // the rows, a user with the right to edit groups makes, renames and
+    // deletes a group, and one with the right to edit labels renames labels.
+    std::vector<std::unique_ptr<TqvFIBConnection>> others;
+    for (const char* user : {"RITA", "GREG", "ALICE"}) {
+        SCOPED_TRACE(user);
+        others.push_back(LoginAs(QLatin1String(user), UserPassword));
+        TqvFIBConnection& other = *others.back();
+        other.BeginTrans();
+        for (const char* table : {"T_Folder", "T_EventLabel", "T_TaskLabel"}) {
+            bool locked = true;
+            try {
+                other.ExecuteBound(QStringLiteral("SELECT * FROM %1 WITH LOCK").arg(QLatin1String(table)), {},
+                                   [](const QVariantList&) {});
+            } catch (const std::exception&) {
+                locked = false;
+            }
+            EXPECT_FALSE(locked) << table;
+        }
+    }
+    QStringList errors = RunIsql(
+        QStringLiteral("BOB"),
+        {QStringLiteral("INSERT INTO V_Folder (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, C_InfoTypeID, "
+                        "C_Order, C_Name, C_IsDefault) VALUES (90, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, "
+                        "'{00000000-0000-0000-0000-000000000090}', 5, 90, 'Trips', 0)"),
+         QStringLiteral("UPDATE V_Folder SET C_Name = 'Journeys' WHERE C_ID = 90"),
+         QStringLiteral("INSERT INTO V_Folder (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, C_InfoTypeID, "
+                        "C_Order, C_Name, C_IsDefault) VALUES (91, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, "
+                        "'{00000000-0000-0000-0000-000000000091}', 5, 91, 'Gone', 0)"),
+         QStringLiteral("DELETE FROM V_Folder WHERE C_ID = 91")});
+    for (const QString& error : errors)
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    errors = RunIsql(QStringLiteral("LINA"), {QStringLiteral("UPDATE V_EventLabel SET C_Name = 'Trip' WHERE C_ID = 2"),
+                                              QStringLiteral("UPDATE V_TaskLabel SET C_Name = 'Soon' WHERE C_ID = 2"),
+                                              QStringLiteral("UPDATE V_Folder SET C_Name = 'Mine' WHERE C_ID = 90")});
+    EXPECT_TRUE(errors[0].isEmpty()) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].isEmpty()) << errors[1].toStdString();
+    EXPECT_TRUE(errors[2].contains(QLatin1String("E_RECORDRIGHTS"))) << errors[2].toStdString();
+    errors = RunIsql(QStringLiteral("GREG"), {QStringLiteral("UPDATE V_Folder SET C_Name = 'Mine' WHERE C_ID = 90")});
+    EXPECT_TRUE(errors[0].contains(QLatin1String("E_RECORDRIGHTS"))) << errors[0].toStdString();
+    for (auto& other : others) {
+        other->RollbackTrans();
+        other->Close();
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT LIST(C_Name) FROM T_Folder WHERE C_ID IN (90, 91)")).toString(),
+              QStringLiteral("Journeys"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_Name FROM T_EventLabel WHERE C_ID = 2")).toString(),
+              QStringLiteral("Trip"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT C_Name FROM T_TaskLabel WHERE C_ID = 2")).toString(),
+              QStringLiteral("Soon"));
+    // A super user keeps the tables.
+    errors = RunIsql(QStringLiteral("CAROL"), {QStringLiteral("SELECT C_ID FROM T_Folder WITH LOCK"),
+                                               QStringLiteral("UPDATE T_TaskLabel SET C_Name = C_Name")});
+    EXPECT_TRUE(errors[0].isEmpty()) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].isEmpty()) << errors[1].toStdString();
+
+    // The program names the views.
+    DBFile().TempClose();
+    OpenAs(QStringLiteral("ALICE"), UserPassword);
+    ASSERT_TRUE(DBFile().Active());
+    EXPECT_EQ(TXoDBFileBase::PartRowsRelation(QStringLiteral("T_Folder")), QStringLiteral("V_Folder"));
+    EXPECT_EQ(TXoDBFileBase::PartRowsRelation(QStringLiteral("T_EventLabel")), QStringLiteral("V_EventLabel"));
+    EXPECT_EQ(TXoDBFileBase::PartRowsRelation(QStringLiteral("T_TaskLabel")), QStringLiteral("V_TaskLabel"));
+}
+
 // A shared file whose users were granted every right on the sounds, the
 // records of synchronisations and the log of deleted records keeps only their
 // reading once the administrator
@@ -1402,9 +1504,9 @@ TEST_F(RecordRightsServerTest, TheSchemasOwnTriggersStillChangeOtherUsersRecords
     // A read-only user who may edit labels deletes an event's and a task's
     // label; then edits an event.
     QStringList errors =
-        RunIsql(QStringLiteral("LINA"), {QStringLiteral("UPDATE T_EventLabel SET C_DeletedFlag = 1 WHERE C_ID = 7"),
+        RunIsql(QStringLiteral("LINA"), {QStringLiteral("UPDATE V_EventLabel SET C_DeletedFlag = 1 WHERE C_ID = 7"),
                                          QStringLiteral("UPDATE V_Event SET C_Priority = 4 WHERE C_ID = 2"),
-                                         QStringLiteral("UPDATE T_TaskLabel SET C_DeletedFlag = 1 WHERE C_ID = 5")});
+                                         QStringLiteral("UPDATE V_TaskLabel SET C_DeletedFlag = 1 WHERE C_ID = 5")});
     EXPECT_TRUE(errors[0].isEmpty()) << errors[0].toStdString();
     EXPECT_TRUE(errors[1].contains(QLatin1String("E_RECORDRIGHTS"))) << errors[1].toStdString();
     EXPECT_TRUE(errors[2].isEmpty()) << errors[2].toStdString();
@@ -1553,8 +1655,10 @@ TEST_F(RecordRightsServerTest, AFileWrittenBeforeTheGuardsOfGroupsLabelsAndCateg
 {
     StripSharedListRights(*DBFile().Conn());
     StripRecordRights(*DBFile().Conn(), {QStringLiteral("V_InfoFolder"), QStringLiteral("V_InfoContact"),
-                                         QStringLiteral("V_ContactEvent")});
-    for (const char* table : {"T_InfoFolder", "T_InfoContact", "T_ContactEvent"})
+                                         QStringLiteral("V_ContactEvent"), QStringLiteral("V_Folder"),
+                                         QStringLiteral("V_EventLabel"), QStringLiteral("V_TaskLabel")});
+    for (const char* table :
+         {"T_InfoFolder", "T_InfoContact", "T_ContactEvent", "T_Folder", "T_EventLabel", "T_TaskLabel"})
         for (const char* user : {"RITA", "TOM"})
             Exec({QStringLiteral("GRANT ALL ON %1 TO %2").arg(QLatin1String(table), QLatin1String(user))});
     EXPECT_TRUE(TXo5MinorUpgrade::RecordRightsMissing(DBFile().Conn()));
@@ -1563,11 +1667,12 @@ TEST_F(RecordRightsServerTest, AFileWrittenBeforeTheGuardsOfGroupsLabelsAndCateg
     AddDetail(TDetailKind::ContactLink, QStringLiteral("Event"), 1, 3, QStringLiteral("TOM"));
     AddDetail(TDetailKind::ContactLink, QStringLiteral("Event"), 2, 4, QStringLiteral("TOM"));
     DBFile().TempClose();
-    const auto group = [](int32_t AKey) {
-        return QStringLiteral("INSERT INTO T_Folder (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, "
+    const auto group = [](int32_t AKey, const char* AGroups = "T_Folder") {
+        return QStringLiteral("INSERT INTO %2 (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, "
                               "C_InfoTypeID, C_Order, C_IsDefault) VALUES (%1, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, "
                               "'{GROUP-%1}', 5, %1, 0)")
-            .arg(AKey);
+            .arg(AKey)
+            .arg(QLatin1String(AGroups));
     };
     const auto cut = [](int32_t AContact, const char* ALinks = "T_InfoContact") {
         return QStringLiteral("UPDATE V_Contact SET C_DeletedFlag = 1 WHERE C_ID = %1;\n"
@@ -1578,7 +1683,8 @@ TEST_F(RecordRightsServerTest, AFileWrittenBeforeTheGuardsOfGroupsLabelsAndCateg
     };
     const QStringList ritaBefore = {group(20),
                                     QStringLiteral("UPDATE T_EventLabel SET C_Name = 'Before' WHERE C_ID = 2"),
-                                    QStringLiteral("UPDATE T_GlobalFileOptions SET C_Categories = 'Before'")};
+                                    QStringLiteral("UPDATE T_GlobalFileOptions SET C_Categories = 'Before'"),
+                                    QStringLiteral("SELECT C_ID FROM T_TaskLabel WITH LOCK")};
     QStringList errors = RunIsql(QStringLiteral("RITA"), ritaBefore);
     errors += RunIsql(QStringLiteral("TOM"), {cut(3)});
     for (const QString& error : errors)
@@ -1590,10 +1696,21 @@ TEST_F(RecordRightsServerTest, AFileWrittenBeforeTheGuardsOfGroupsLabelsAndCateg
     EXPECT_EQ(Scalar(links.arg(3)).toInt(), 0) << "the file's old guard let the link go";
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Folder WHERE C_ID = 20")).toInt(), 1);
     errors = RunIsql(QStringLiteral("RITA"),
-                     {group(21), QStringLiteral("UPDATE T_EventLabel SET C_Name = 'After' WHERE C_ID = 2"),
+                     {group(21, "V_Folder"), QStringLiteral("UPDATE V_EventLabel SET C_Name = 'After' WHERE C_ID = 2"),
                       QStringLiteral("UPDATE T_GlobalFileOptions SET C_Categories = 'After'")});
     for (const QString& error : errors)
         EXPECT_TRUE(error.contains(QLatin1String("E_RECORDRIGHTS"))) << error.toStdString();
+    // The tables of groups and labels are only read now: nobody locks them.
+    errors = RunIsql(QStringLiteral("RITA"), {group(21), QStringLiteral("SELECT C_ID FROM T_Folder WITH LOCK"),
+                                              QStringLiteral("SELECT C_ID FROM T_TaskLabel WITH LOCK"),
+                                              QStringLiteral("SELECT COUNT(*) FROM T_EventLabel")});
+    for (int n = 0; n < 3; ++n)
+        EXPECT_TRUE(errors[n].contains(QLatin1String("no permission"))) << errors[n].toStdString();
+    EXPECT_TRUE(errors[3].isEmpty()) << errors[3].toStdString();
+    errors = RunIsql(QStringLiteral("CAROL"), {QStringLiteral("SELECT C_ID FROM T_Folder WITH LOCK"),
+                                               QStringLiteral("SELECT C_ID FROM V_Folder")});
+    EXPECT_TRUE(errors[0].isEmpty()) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].isEmpty()) << errors[1].toStdString();
     errors = RunIsql(QStringLiteral("TOM"), {cut(4), cut(4, "V_InfoContact")});
     EXPECT_TRUE(errors[0].contains(QLatin1String("no permission"))) << errors[0].toStdString();
     EXPECT_TRUE(errors[1].isEmpty()) << errors[1].toStdString();

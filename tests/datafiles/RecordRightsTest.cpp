@@ -81,6 +81,9 @@ TEST_F(RecordRightsTest, AFileWithoutTheGuardGetsWhatANewFileHasWhenItIsOpened)
         {"written before the views of the links",
          {QStringLiteral("V_InfoFolder"), QStringLiteral("V_InfoContact"), QStringLiteral("V_ContactEvent")},
          10},
+        {"written before the views of groups and labels",
+         {QStringLiteral("V_Folder"), QStringLiteral("V_EventLabel"), QStringLiteral("V_TaskLabel")},
+         10},
         {"written before the guards of groups, labels and the category list", {}, 10, {}, true},
     };
     int n = 0;

@@ -42,7 +42,7 @@ TEST(DeleteTriggers, LogTheGuidOnceAndRemoveTheRowsOfTheRecord)
         int Kind;            // the record kind in T_DeleteLog (and in the link tables for 1 to 11)
     };
     const TCase cases[] = {
-        {"T_Folder", "T_Folder", -1},
+        {"T_Folder", "V_Folder", -1},
         {"T_Contact", "V_Contact", 1},
         {"T_Event", "V_Event", 2},
         {"T_Task", "V_Task", 3},
@@ -189,8 +189,9 @@ TEST(ScriptBehaviour, ALabelMarkedDeletedMovesEventsOccurrencesAndTasksToLabelOn
             admin.Execute(QStringLiteral("UPDATE T_User SET C_Rights = %1 WHERE C_Name = 'ALICE'").arg(rights.Value()));
         }
         TFbTestDb& writer = file.IsCurrent() ? file.As(QStringLiteral("ALICE")) : admin;
-        writer.Execute(QStringLiteral("UPDATE T_EventLabel SET C_DeletedFlag = 1 WHERE C_ID = 5"));
-        writer.Execute(QStringLiteral("UPDATE T_TaskLabel SET C_DeletedFlag = 1 WHERE C_ID = 5"));
+        const QString views = file.IsCurrent() ? QStringLiteral("V_") : QStringLiteral("T_");
+        writer.Execute(QStringLiteral("UPDATE %1EventLabel SET C_DeletedFlag = 1 WHERE C_ID = 5").arg(views));
+        writer.Execute(QStringLiteral("UPDATE %1TaskLabel SET C_DeletedFlag = 1 WHERE C_ID = 5").arg(views));
 
         EXPECT_EQ(admin.Scalar(QStringLiteral("SELECT C_LabelID FROM T_Event WHERE C_ID = 100")).toLongLong(), 1);
         EXPECT_EQ(admin.Scalar(QStringLiteral("SELECT C_LabelID FROM T_Event WHERE C_ID = 101")).toLongLong(), 6);
@@ -201,8 +202,8 @@ TEST(ScriptBehaviour, ALabelMarkedDeletedMovesEventsOccurrencesAndTasksToLabelOn
         // Only the change from 0 to 1 moves records: editing a label that is
         // already deleted, or restoring it, leaves them alone.
         admin.Execute(QStringLiteral("UPDATE T_Event SET C_LabelID = 5 WHERE C_ID = 101"));
-        writer.Execute(QStringLiteral("UPDATE T_EventLabel SET C_Name = 'renamed' WHERE C_ID = 5"));
-        writer.Execute(QStringLiteral("UPDATE T_EventLabel SET C_DeletedFlag = 0 WHERE C_ID = 5"));
+        writer.Execute(QStringLiteral("UPDATE %1EventLabel SET C_Name = 'renamed' WHERE C_ID = 5").arg(views));
+        writer.Execute(QStringLiteral("UPDATE %1EventLabel SET C_DeletedFlag = 0 WHERE C_ID = 5").arg(views));
         EXPECT_EQ(admin.Scalar(QStringLiteral("SELECT C_LabelID FROM T_Event WHERE C_ID = 101")).toLongLong(), 5);
     }
 }

@@ -131,8 +131,8 @@ TEST(PrivilegeSections, RunForOddUserNamesQuotedAsIdentifiers)
         TSchemaFile file(script);
         TFbTestDb& db = file.Admin();
         // The tables and the views (the current script's four of the parts of
-        // records and three of the link rows too).
-        const int relations = current ? 32 + 23 : 29 + 16;
+        // records, three of the link rows and three of groups and labels too).
+        const int relations = current ? 32 + 26 : 29 + 16;
         const QStringList names = {QStringLiteral("Odd \"Quoted\" Name"), QStringLiteral("o'brien with spaces"),
                                    QStringLiteral("mixedCase"), QStringLiteral("%USER_NAME%"),
                                    QStringLiteral("x\";DROP TABLE T_User;--")};

@@ -175,7 +175,7 @@ TEST_F(XoUtilsTest, TheSchemaChecksSecretsAndRequiredFields)
     ASSERT_NE(dynamic_cast<TXoDataSchema*>(schema), nullptr);
     EXPECT_EQ(schema->TableNamePrefix(), QStringLiteral("T_"));
     EXPECT_EQ(schema->FieldNamePrefix(), QStringLiteral("C_"));
-    EXPECT_EQ(schema->TableDefs().Count(), 9);
+    EXPECT_EQ(schema->TableDefs().Count(), 10);
 
     TRecord fits(QStringLiteral("V_Password"), {{QStringLiteral("C_Password"), QString(127, QLatin1Char('x'))}});
     schema->Check(fits, nullptr);
@@ -190,12 +190,15 @@ TEST_F(XoUtilsTest, TheSchemaChecksSecretsAndRequiredFields)
     TRecord mail(QStringLiteral("V_EmailAccount"),
                  {{QStringLiteral("C_OutgoingPassword"), QString(200, QLatin1Char('y'))}});
     EXPECT_THROW(schema->Check(mail, nullptr), EqvFieldSizeTooLongException);
-    TRecord folder(QStringLiteral("T_Folder"), {{QStringLiteral("C_InfoTypeID"), 1}});
-    try {
-        schema->Check(folder, nullptr);
-        FAIL() << "a folder without a name passed";
-    } catch (const EqvFieldCannotBeNullException& e) {
-        EXPECT_EQ(e.FieldName(), QStringLiteral("C_Name"));
+    // A group by its view, and by its table in a file without it.
+    for (const char* table : {"V_Folder", "T_Folder"}) {
+        TRecord folder(QLatin1String(table), {{QStringLiteral("C_InfoTypeID"), 1}});
+        try {
+            schema->Check(folder, nullptr);
+            ADD_FAILURE() << "a folder without a name passed: " << table;
+        } catch (const EqvFieldCannotBeNullException& e) {
+            EXPECT_EQ(e.FieldName(), QStringLiteral("C_Name"));
+        }
     }
     TRecord event(QStringLiteral("V_Event"), {{QStringLiteral("C_StartTime"), 45000.0}});
     EXPECT_THROW(schema->Check(event, nullptr), EqvFieldCannotBeNullException);
@@ -207,5 +210,5 @@ TEST_F(XoUtilsTest, TheSchemaChecksSecretsAndRequiredFields)
 
     // A language change builds the definitions again, not twice.
     static_cast<TXoDataSchema*>(schema)->AppLanguageChanged();
-    EXPECT_EQ(schema->TableDefs().Count(), 9);
+    EXPECT_EQ(schema->TableDefs().Count(), 10);
 }

@@ -28,8 +28,11 @@ TEST(EventTaskLabelTest, ClassFunctionsOfTheTwoKinds)
 {
     const TEventTaskLabelBaseClass events = TEventLabel::LabelClass();
     const TEventTaskLabelBaseClass tasks = TTaskLabel::LabelClass();
-    EXPECT_EQ(events->GetTableName(), QStringLiteral("T_EventLabel"));
-    EXPECT_EQ(tasks->GetTableName(), QStringLiteral("T_TaskLabel"));
+    // Written through their views (no file open: a new file has them).
+    EXPECT_EQ(events->GetTableName(), QStringLiteral("V_EventLabel"));
+    EXPECT_EQ(tasks->GetTableName(), QStringLiteral("V_TaskLabel"));
+    EXPECT_EQ(events->DomainClass()->GetPhysicalTableName(), QStringLiteral("T_EventLabel"));
+    EXPECT_EQ(tasks->DomainClass()->GetPhysicalTableName(), QStringLiteral("T_TaskLabel"));
     EXPECT_EQ(events->GetLabelManagerCaption(), QStringLiteral("Event Labels"));
     EXPECT_EQ(tasks->GetLabelManagerCaption(), QStringLiteral("Task Labels"));
     for (TEventTaskLabelBaseClass kind : {events, tasks}) {

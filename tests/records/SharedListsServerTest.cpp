@@ -227,7 +227,7 @@ TEST_F(SharedListsServerTest, LabelsAreMadeChangedAndRemovedByTheUsersWhoMayEdit
         "(SELECT * FROM %1 WHERE C_ID BETWEEN 2 AND 4 OR C_DeletedFlag = 0 AND C_LabelType = -1 ORDER BY C_ID)");
     const QString untouched = QStringLiteral("2::2:0 3::3:0 4::4:0");
     for (const TEventTaskLabelBaseClass kind : {TEventLabel::LabelClass(), TTaskLabel::LabelClass()}) {
-        const QString table = kind->GetTableName();
+        const QString table = kind->DomainClass()->GetPhysicalTableName();
         for (int i = 0; i < UserCount; ++i) {
             const TUserKind& user = User(i);
             SCOPED_TRACE(QStringLiteral("%1, %2").arg(QLatin1String(user.Name), table).toStdString());

@@ -102,8 +102,8 @@ QList<TLabelMenuManager::TLabelEntry> TLabelMenuManager::ReadLabels() const
         return result;
     TEventTaskLabelBaseClass labelClass = GetLabelClass();
     if (auto* cache = dynamic_cast<TCloudServerCache*>(file->CloudServerCache())) {
-        const bool events =
-            labelClass->GetTableName().compare(QStringLiteral("T_EventLabel"), Qt::CaseInsensitive) == 0;
+        const bool events = labelClass->DomainClass()->GetPhysicalTableName().compare(QStringLiteral("T_EventLabel"),
+                                                                                      Qt::CaseInsensitive) == 0;
         for (const TLabelInfo& each : events ? cache->GetEventLabels() : cache->GetTaskLabels())
             result.append({each.Key, each.Name, static_cast<TColor>(each.Color)});
         return result;

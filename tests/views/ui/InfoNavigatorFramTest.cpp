@@ -603,7 +603,7 @@ TEST_F(InfoNavigatorSharedFileTest, AGroupAnotherUserDeletedIsReportedAndItsNode
     {
         std::unique_ptr<TqvFIBConnection> bob = Attach(QStringLiteral("BOB"));
         TqvTransactionScope transaction(*bob);
-        bob->ExecuteNonQuery(QStringLiteral("DELETE FROM T_Folder WHERE C_ID = %1").arg(gone));
+        bob->ExecuteNonQuery(QStringLiteral("DELETE FROM V_Folder WHERE C_ID = %1").arg(gone));
         transaction.Commit();
     }
     FNavigator->RenameFolder();
