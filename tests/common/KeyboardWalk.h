@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
@@ -231,6 +232,33 @@ inline QString EntryBeginning(QComboBox* ABox)
         if (entry.size() > 1 && !entries.contains(entry.left(1), Qt::CaseInsensitive))
             return entry.left(1);
     return QString();
+}
+
+// What the user types into a box with a list to give a value the list does
+// not hold: a minute more than the time shown in a box of times, else the
+// beginning of an entry (empty when there is none).
+inline QString ValueNotListed(QComboBox* ABox)
+{
+    static const QRegularExpression time(QStringLiteral("^\\d{1,2}:\\d\\d$"));
+    const QString shown = ABox->currentText();
+    if (time.match(shown).hasMatch()) {
+        QString next = shown;
+        next[next.size() - 1] = QLatin1Char('0' + (shown.back().digitValue() + 1) % 10);
+        return next;
+    }
+    return EntryBeginning(ABox);
+}
+
+// The names of a control and of the widgets that hold it, up to its window:
+// the same box in another window of the same kind, or in the window opened
+// again.
+inline QString PathOf(const QWidget* AWidget)
+{
+    QStringList names;
+    for (const QWidget* widget = AWidget; widget && !widget->isWindow(); widget = widget->parentWidget())
+        if (!widget->objectName().isEmpty())
+            names.prepend(widget->objectName());
+    return names.join(QLatin1Char('/'));
 }
 
 // Each box with a list typed into with the beginning of an entry: the box

@@ -169,31 +169,8 @@ TEST_P(EditorKeyboardTest, EveryBoxTypedIntoKeepsWhatIsTyped)
     }
 }
 
-// The names of a control and of the widgets that hold it, up to its window:
-// the same box in another window of the same kind.
-QString PathOf(const QWidget* AWidget)
-{
-    QStringList names;
-    for (const QWidget* widget = AWidget; widget && !widget->isWindow(); widget = widget->parentWidget())
-        if (!widget->objectName().isEmpty())
-            names.prepend(widget->objectName());
-    return names.join(QLatin1Char('/'));
-}
-
-// What the user types into a box with a list to give a value the list does
-// not hold: a minute more than the time shown in a box of times, else the
-// beginning of an entry (empty when there is none).
-QString ValueNotListed(QComboBox* ABox)
-{
-    static const QRegularExpression time(QStringLiteral("^\\d{1,2}:\\d\\d$"));
-    const QString shown = ABox->currentText();
-    if (time.match(shown).hasMatch()) {
-        QString next = shown;
-        next[next.size() - 1] = QLatin1Char('0' + (shown.back().digitValue() + 1) % 10);
-        return next;
-    }
-    return KeyboardWalk::EntryBeginning(ABox);
-}
+using KeyboardWalk::PathOf;
+using KeyboardWalk::ValueNotListed;
 
 // Every box with a list on every page of a new record, typed into with a
 // value its list does not hold and left with Tab, as the user does, then
