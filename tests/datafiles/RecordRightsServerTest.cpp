@@ -257,6 +257,31 @@ protected:
         return int32_t(kinds.indexOf(AKind)) + 1;
     }
 
+    // A statement run with isql-fb, and what it prints or the refusal it meets.
+    struct TIsqlCase {
+        QString Statement;
+        QString Expected; // what it prints, or the refusal
+        bool Refused = false;
+    };
+    // Runs the cases as AUser in one isql-fb session and checks each.
+    void ExpectIsqlCases(const QString& AUser, const QList<TIsqlCase>& ACases)
+    {
+        QStringList statements;
+        for (const TIsqlCase& c : ACases)
+            statements << c.Statement;
+        QStringList outputs;
+        const QStringList errors = RunIsql(AUser, statements, &outputs);
+        for (int n = 0; n < ACases.size(); ++n) {
+            const TIsqlCase& c = ACases[n];
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(AUser, c.Statement).toStdString());
+            if (c.Refused) {
+                EXPECT_TRUE(errors[n].contains(c.Expected)) << errors[n].toStdString();
+            } else {
+                EXPECT_TRUE(errors[n].isEmpty()) << errors[n].toStdString();
+                EXPECT_EQ(outputs[n], c.Expected);
+            }
+        }
+    }
     // Runs statements as a user with isql-fb, each committed on its own (what
     // a refused commit leaves is rolled back), and answers per statement the
     // error text (empty when it was carried out);
@@ -1062,26 +1087,11 @@ TEST_F(RecordRightsServerTest, TheRowsOfARecordsPartsAreReadAsTheRecordIs)
         {"CAROL", QStringLiteral("SELECT COUNT(*) FROM T_EventItem, T_Reminder, T_Attachment, T_ContactPhoto"),
          QStringLiteral("60")},
     };
-    QMap<QString, QList<int>> byUser;
-    for (int i = 0; i < int(std::size(cases)); ++i)
-        byUser[QLatin1String(cases[i].User)] << i;
-    for (auto it = byUser.begin(); it != byUser.end(); ++it) {
-        QStringList statements;
-        for (int i : it.value())
-            statements << cases[i].Statement;
-        QStringList outputs;
-        const QStringList errors = RunIsql(it.key(), statements, &outputs);
-        for (int n = 0; n < it.value().size(); ++n) {
-            const TCase& c = cases[it.value()[n]];
-            SCOPED_TRACE(QStringLiteral("%1: %2").arg(QLatin1String(c.User), c.Statement).toStdString());
-            if (c.Refused) {
-                EXPECT_TRUE(errors[n].contains(c.Expected)) << errors[n].toStdString();
-            } else {
-                EXPECT_TRUE(errors[n].isEmpty()) << errors[n].toStdString();
-                EXPECT_EQ(outputs[n], c.Expected);
-            }
-        }
-    }
+    QMap<QString, QList<TIsqlCase>> byUser;
+    for (const TCase& c : cases)
+        byUser[QLatin1String(c.User)].append({c.Statement, c.Expected, c.Refused});
+    for (auto it = byUser.begin(); it != byUser.end(); ++it)
+        ExpectIsqlCases(it.key(), it.value());
 }
 
 // The links of a record (to its groups, to contacts; a contact's links to its
@@ -1121,11 +1131,7 @@ TEST_F(RecordRightsServerTest, TheLinksOfARecordAreReadAsItIsSeenAndLockedOnlyAs
     const QString groups = seen("V_InfoFolder", "C_InfoID", 111, 121);
     const QString contacts = seen("V_InfoContact", "C_InfoID", 111, 121);
     const QString events = seen("V_ContactEvent", "C_ContactID", 113, 123);
-    struct TCase {
-        QString Statement;
-        QString Expected; // what it prints, or the refusal
-        bool Refused = false;
-    };
+    using TCase = TIsqlCase;
     // What every user who is not a super user is refused, whatever her rights.
     const QList<TCase> locks = {
         {QStringLiteral("SELECT C_FolderID FROM T_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = 121 WITH LOCK"),
@@ -1168,23 +1174,8 @@ TEST_F(RecordRightsServerTest, TheLinksOfARecordAreReadAsItIsSeenAndLockedOnlyAs
     byUser[QStringLiteral("DAVE")] +=
         {{QStringLiteral("UPDATE V_InfoFolder SET C_FolderID = C_FolderID WHERE C_InfoID = 121"),
           QStringLiteral("E_RECORDRIGHTS"), true}};
-    for (auto it = byUser.begin(); it != byUser.end(); ++it) {
-        QStringList statements;
-        for (const TCase& c : it.value())
-            statements << c.Statement;
-        QStringList outputs;
-        const QStringList errors = RunIsql(it.key(), statements, &outputs);
-        for (int n = 0; n < it.value().size(); ++n) {
-            const TCase& c = it.value()[n];
-            SCOPED_TRACE(QStringLiteral("%1: %2").arg(it.key(), c.Statement).toStdString());
-            if (c.Refused) {
-                EXPECT_TRUE(errors[n].contains(c.Expected)) << errors[n].toStdString();
-            } else {
-                EXPECT_TRUE(errors[n].isEmpty()) << errors[n].toStdString();
-                EXPECT_EQ(outputs[n], c.Expected);
-            }
-        }
-    }
+    for (auto it = byUser.begin(); it != byUser.end(); ++it)
+        ExpectIsqlCases(it.key(), it.value());
 
     // While each of the others holds a transaction open in which it tried to
     // lock the links of the public note and its contact's events, the owner
@@ -1273,23 +1264,11 @@ TEST_F(RecordRightsServerTest, TheSoundsTheSyncRecordsAndTheDeleteLogAreOnlyRead
         {QStringLiteral("SELECT COUNT(*) FROM T_DeleteLog"), QStringLiteral("1"), false},
         {QStringLiteral("SELECT COUNT(*) FROM T_SyncInfo"), QStringLiteral("1"), false},
     };
-    for (const char* user : {"RITA", "DAVE", "BOB", "ALICE", "GREG", "LINA", "TOM"}) {
-        QStringList statements;
-        for (const TCase& c : cases)
-            statements << c.Statement;
-        QStringList outputs;
-        const QStringList errors = RunIsql(QLatin1String(user), statements, &outputs);
-        for (int n = 0; n < cases.size(); ++n) {
-            const TCase& c = cases[n];
-            SCOPED_TRACE(QStringLiteral("%1: %2").arg(QLatin1String(user), c.Statement).toStdString());
-            if (c.Refused) {
-                EXPECT_TRUE(errors[n].contains(c.Expected)) << errors[n].toStdString();
-            } else {
-                EXPECT_TRUE(errors[n].isEmpty()) << errors[n].toStdString();
-                EXPECT_EQ(outputs[n], c.Expected);
-            }
-        }
-    }
+    QList<TIsqlCase> isqlCases;
+    for (const TCase& c : cases)
+        isqlCases.append({c.Statement, c.Expected, c.Refused});
+    for (const char* user : {"RITA", "DAVE", "BOB", "ALICE", "GREG", "LINA", "TOM"})
+        ExpectIsqlCases(QLatin1String(user), isqlCases);
 
     // While each of the others holds a transaction open in which it tried to
     // lock the rows, TOM removes the note for good (the log records it) and
