@@ -257,6 +257,38 @@ protected:
         return int32_t(kinds.indexOf(AKind)) + 1;
     }
 
+    // Each user logged in, in a transaction left open after trying to lock the
+    // rows of each relation ("T_x" or "T_x WHERE ..."), which must be refused.
+    std::vector<std::unique_ptr<TqvFIBConnection>>
+    HoldingRefusedLocks(std::initializer_list<const char*> AUsers, std::initializer_list<const char*> ARelations) const
+    {
+        std::vector<std::unique_ptr<TqvFIBConnection>> held;
+        for (const char* user : AUsers) {
+            SCOPED_TRACE(user);
+            held.push_back(LoginAs(QLatin1String(user), UserPassword));
+            TqvFIBConnection& conn = *held.back();
+            conn.BeginTrans();
+            for (const char* relation : ARelations) {
+                bool locked = true;
+                try {
+                    conn.ExecuteBound(QStringLiteral("SELECT * FROM %1 WITH LOCK").arg(QLatin1String(relation)), {},
+                                      [](const QVariantList&) {});
+                } catch (const std::exception&) {
+                    locked = false;
+                }
+                EXPECT_FALSE(locked) << relation;
+            }
+        }
+        return held;
+    }
+    // Their open transactions rolled back, and the connections closed.
+    static void EndAll(std::vector<std::unique_ptr<TqvFIBConnection>>& AConnections)
+    {
+        for (auto& conn : AConnections) {
+            conn->RollbackTrans();
+            conn->Close();
+        }
+    }
     // A statement run with isql-fb, and what it prints or the refusal it meets.
     struct TIsqlCase {
         QString Statement;
@@ -1181,24 +1213,9 @@ TEST_F(RecordRightsServerTest, TheLinksOfARecordAreReadAsItIsSeenAndLockedOnlyAs
     // lock the links of the public note and its contact's events, the owner
     // saves them: takes the note out of its group, puts it in another, drops
     // the link to the contact and the contact's birthday event link.
-    std::vector<std::unique_ptr<TqvFIBConnection>> others;
-    for (const char* user : {"RITA", "DAVE", "BOB", "GREG"}) {
-        SCOPED_TRACE(user);
-        others.push_back(LoginAs(QLatin1String(user), UserPassword));
-        TqvFIBConnection& other = *others.back();
-        other.BeginTrans();
-        for (const char* table : {"T_InfoFolder WHERE C_InfoID = 121", "T_InfoContact WHERE C_InfoID = 121",
-                                  "T_ContactEvent WHERE C_ContactID = 123"}) {
-            bool locked = true;
-            try {
-                other.ExecuteBound(QStringLiteral("SELECT * FROM %1 WITH LOCK").arg(QLatin1String(table)), {},
-                                   [](const QVariantList&) {});
-            } catch (const std::exception&) {
-                locked = false;
-            }
-            EXPECT_FALSE(locked) << table;
-        }
-    }
+    std::vector<std::unique_ptr<TqvFIBConnection>> others = HoldingRefusedLocks(
+        {"RITA", "DAVE", "BOB", "GREG"}, {"T_InfoFolder WHERE C_InfoID = 121", "T_InfoContact WHERE C_InfoID = 121",
+                                          "T_ContactEvent WHERE C_ContactID = 123"});
     std::unique_ptr<TqvFIBConnection> alice = LoginAs(QStringLiteral("ALICE"), UserPassword);
     EXPECT_NO_THROW({
         TqvTransactionScope trans(*alice);
@@ -1209,10 +1226,7 @@ TEST_F(RecordRightsServerTest, TheLinksOfARecordAreReadAsItIsSeenAndLockedOnlyAs
         alice->ExecuteNonQuery(QStringLiteral("DELETE FROM V_ContactEvent WHERE C_ContactID = 123"));
         trans.Commit();
     });
-    for (auto& other : others) {
-        other->RollbackTrans();
-        other->Close();
-    }
+    EndAll(others);
     alice->Close();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT LIST(C_FolderID) FROM T_InfoFolder WHERE C_InfoID = 121")).toString(),
               QStringLiteral("115"));
@@ -1273,23 +1287,8 @@ TEST_F(RecordRightsServerTest, TheSoundsTheSyncRecordsAndTheDeleteLogAreOnlyRead
     // While each of the others holds a transaction open in which it tried to
     // lock the rows, TOM removes the note for good (the log records it) and
     // the administrator renames the sound and records a synchronisation.
-    std::vector<std::unique_ptr<TqvFIBConnection>> others;
-    for (const char* user : {"RITA", "DAVE", "BOB", "ALICE"}) {
-        SCOPED_TRACE(user);
-        others.push_back(LoginAs(QLatin1String(user), UserPassword));
-        TqvFIBConnection& other = *others.back();
-        other.BeginTrans();
-        for (const char* table : {"T_Sound", "T_DeleteLog", "T_SyncInfo"}) {
-            bool locked = true;
-            try {
-                other.ExecuteBound(QStringLiteral("SELECT * FROM %1 WITH LOCK").arg(QLatin1String(table)), {},
-                                   [](const QVariantList&) {});
-            } catch (const std::exception&) {
-                locked = false;
-            }
-            EXPECT_FALSE(locked) << table;
-        }
-    }
+    std::vector<std::unique_ptr<TqvFIBConnection>> others =
+        HoldingRefusedLocks({"RITA", "DAVE", "BOB", "ALICE"}, {"T_Sound", "T_DeleteLog", "T_SyncInfo"});
     std::unique_ptr<TqvFIBConnection> tom = LoginAs(QStringLiteral("TOM"), UserPassword);
     EXPECT_NO_THROW({
         TqvTransactionScope trans(*tom);
@@ -1306,10 +1305,7 @@ TEST_F(RecordRightsServerTest, TheSoundsTheSyncRecordsAndTheDeleteLogAreOnlyRead
                                               "'{00000000-0000-0000-0000-000000000001}'"));
         trans.Commit();
     });
-    for (auto& other : others) {
-        other->RollbackTrans();
-        other->Close();
-    }
+    EndAll(others);
     tom->Close();
     admin->Close();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM T_Note WHERE C_ID = 131")).toInt(), 0);
@@ -1358,23 +1354,8 @@ TEST_F(RecordRightsServerTest, GroupsAndLabelsAreLockedByNoUserAndWrittenThrough
     // While the others hold a transaction open in which they tried to lock
     // the rows, a user with the right to edit groups makes, renames and
     // deletes a group, and one with the right to edit labels renames labels.
-    std::vector<std::unique_ptr<TqvFIBConnection>> others;
-    for (const char* user : {"RITA", "GREG", "ALICE"}) {
-        SCOPED_TRACE(user);
-        others.push_back(LoginAs(QLatin1String(user), UserPassword));
-        TqvFIBConnection& other = *others.back();
-        other.BeginTrans();
-        for (const char* table : {"T_Folder", "T_EventLabel", "T_TaskLabel"}) {
-            bool locked = true;
-            try {
-                other.ExecuteBound(QStringLiteral("SELECT * FROM %1 WITH LOCK").arg(QLatin1String(table)), {},
-                                   [](const QVariantList&) {});
-            } catch (const std::exception&) {
-                locked = false;
-            }
-            EXPECT_FALSE(locked) << table;
-        }
-    }
+    std::vector<std::unique_ptr<TqvFIBConnection>> others =
+        HoldingRefusedLocks({"RITA", "GREG", "ALICE"}, {"T_Folder", "T_EventLabel", "T_TaskLabel"});
     QStringList errors = RunIsql(
         QStringLiteral("BOB"),
         {QStringLiteral("INSERT INTO V_Folder (C_ID, C_CreationTime, C_LastModificationTime, C_GUID, C_InfoTypeID, "
@@ -1395,10 +1376,7 @@ TEST_F(RecordRightsServerTest, GroupsAndLabelsAreLockedByNoUserAndWrittenThrough
     EXPECT_TRUE(errors[2].contains(QLatin1String("E_RECORDRIGHTS"))) << errors[2].toStdString();
     errors = RunIsql(QStringLiteral("GREG"), {QStringLiteral("UPDATE V_Folder SET C_Name = 'Mine' WHERE C_ID = 90")});
     EXPECT_TRUE(errors[0].contains(QLatin1String("E_RECORDRIGHTS"))) << errors[0].toStdString();
-    for (auto& other : others) {
-        other->RollbackTrans();
-        other->Close();
-    }
+    EndAll(others);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT LIST(C_Name) FROM T_Folder WHERE C_ID IN (90, 91)")).toString(),
               QStringLiteral("Journeys"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT C_Name FROM T_EventLabel WHERE C_ID = 2")).toString(),
