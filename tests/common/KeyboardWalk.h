@@ -261,6 +261,41 @@ inline QString PathOf(const QWidget* AWidget)
     return names.join(QLatin1Char('/'));
 }
 
+// Each box with a list shown in the window and not yet typed into, typed
+// into with a value its list does not hold and left with Tab, as the user
+// does: ATypedInto keeps it by its path; a box that does not show what was
+// typed is a fault.
+inline void TypeValuesNotListed(QWidget* AWindow, QMap<QString, QPointer<QComboBox>>& ATypedInto,
+                                QStringList& AFaults)
+{
+    for (QComboBox* box : TypedValueBoxes(AWindow)) {
+        const QString path = PathOf(box);
+        const QString text = ValueNotListed(box);
+        if (text.isEmpty() || ATypedInto.contains(path))
+            continue;
+        TypeAndTab(box, text);
+        ATypedInto.insert(path, box);
+        if (box->currentText() != text)
+            AFaults << QStringLiteral("%1: typed \"%2\", shows \"%3\"").arg(path, text, box->currentText());
+    }
+}
+
+// The window opened again after a save: each box shown that showed AShown's
+// text at the save and is not yet in ASeen must show it again.
+inline void CompareWithShownAtSave(QWidget* AWindow, const QMap<QString, QString>& AShown, QStringList& ASeen,
+                                   QStringList& AFaults)
+{
+    for (QComboBox* box : TypedValueBoxes(AWindow)) {
+        const QString path = PathOf(box);
+        if (!AShown.contains(path) || ASeen.contains(path))
+            continue;
+        ASeen << path;
+        if (box->currentText() != AShown.value(path))
+            AFaults << QStringLiteral("%1: saved as \"%2\", opens as \"%3\"")
+                           .arg(path, AShown.value(path), box->currentText());
+    }
+}
+
 // Each box with a list typed into with the beginning of an entry: the box
 // must show what was typed, not the entry. The box's text is put back.
 inline QStringList TypedValueFaults(QWidget* AWindow)

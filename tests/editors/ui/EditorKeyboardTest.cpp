@@ -169,9 +169,6 @@ TEST_P(EditorKeyboardTest, EveryBoxTypedIntoKeepsWhatIsTyped)
     }
 }
 
-using KeyboardWalk::PathOf;
-using KeyboardWalk::ValueNotListed;
-
 // Every box with a list on every page of a new record, typed into with a
 // value its list does not hold and left with Tab, as the user does, then
 // Alt+S: each box keeps what was typed, and the record opened again shows in
@@ -189,16 +186,7 @@ TEST_P(EditorKeyboardTest, EveryBoxTypedIntoStoresWhatIsTyped)
     QStringList faults;
     QMap<QString, QPointer<QComboBox>> typedInto;
     WalkPages(form, [&] {
-        for (QComboBox* box : KeyboardWalk::TypedValueBoxes(form)) {
-            const QString path = PathOf(box);
-            const QString text = ValueNotListed(box);
-            if (text.isEmpty() || typedInto.contains(path))
-                continue;
-            TypeAndTab(box, text);
-            typedInto.insert(path, box);
-            if (box->currentText() != text)
-                faults << QStringLiteral("%1: typed \"%2\", shows \"%3\"").arg(path, text, box->currentText());
-        }
+        KeyboardWalk::TypeValuesNotListed(form, typedInto, faults);
     });
     // what the window shows as it is saved, every page shown again
     QMap<QString, QString> shown;
@@ -218,15 +206,7 @@ TEST_P(EditorKeyboardTest, EveryBoxTypedIntoStoresWhatIsTyped)
     ShowActive(again);
     QStringList seen;
     WalkPages(again, [&] {
-        for (QComboBox* box : KeyboardWalk::TypedValueBoxes(again)) {
-            const QString path = PathOf(box);
-            if (!shown.contains(path) || seen.contains(path))
-                continue;
-            seen << path;
-            if (box->currentText() != shown.value(path))
-                faults << QStringLiteral("%1: saved as \"%2\", opens as \"%3\"")
-                              .arg(path, shown.value(path), box->currentText());
-        }
+        KeyboardWalk::CompareWithShownAtSave(again, shown, seen, faults);
     });
     EXPECT_EQ(faults, QStringList());
     EXPECT_EQ(seen.size(), shown.size()) << "every box typed into is there again";

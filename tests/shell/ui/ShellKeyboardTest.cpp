@@ -146,9 +146,6 @@ TEST_P(ShellKeyboardTest, EveryLabelsLetterLeadsToItsBoxAndNoLetterIsTakenTwice)
     window->hide();
 }
 
-using KeyboardWalk::PathOf;
-using KeyboardWalk::ValueNotListed;
-
 // Every box with a list on every page of the options dialog typed into with a
 // value its list does not hold and left with Tab, as the user does, then OK:
 // each box keeps what was typed, and the dialog opened again shows in each
@@ -160,16 +157,7 @@ TEST_F(TShellWindowsFile, EveryOptionTypedIntoIsTheOptionSaved)
     QStringList faults;
     QMap<QString, QPointer<QComboBox>> typedInto;
     OptionsPages(form.get(), [&] {
-        for (QComboBox* box : KeyboardWalk::TypedValueBoxes(form.get())) {
-            const QString path = PathOf(box);
-            const QString text = ValueNotListed(box);
-            if (text.isEmpty() || typedInto.contains(path))
-                continue;
-            TypeAndTab(box, text);
-            typedInto.insert(path, box);
-            if (box->currentText() != text)
-                faults << QStringLiteral("%1: typed \"%2\", shows \"%3\"").arg(path, text, box->currentText());
-        }
+        KeyboardWalk::TypeValuesNotListed(form.get(), typedInto, faults);
     });
     ASSERT_FALSE(typedInto.isEmpty()) << "the options have boxes with lists";
     QMap<QString, QString> shown;
@@ -183,15 +171,7 @@ TEST_F(TShellWindowsFile, EveryOptionTypedIntoIsTheOptionSaved)
     ShowActive(form.get());
     QStringList seen;
     OptionsPages(form.get(), [&] {
-        for (QComboBox* box : KeyboardWalk::TypedValueBoxes(form.get())) {
-            const QString path = PathOf(box);
-            if (!shown.contains(path) || seen.contains(path))
-                continue;
-            seen << path;
-            if (box->currentText() != shown.value(path))
-                faults << QStringLiteral("%1: saved as \"%2\", opens as \"%3\"")
-                              .arg(path, shown.value(path), box->currentText());
-        }
+        KeyboardWalk::CompareWithShownAtSave(form.get(), shown, seen, faults);
     });
     EXPECT_EQ(faults, QStringList());
     EXPECT_EQ(seen.size(), shown.size()) << "every box typed into is there again";
