@@ -6,6 +6,7 @@
 // Mark Complete leaves the tasks the user may not edit.
 
 #include "Event.h"
+#include "EventItem.h"
 #include "FixtureDataFile.h"
 #include "MultiUserTestSupport.h"
 #include "Options.h"
@@ -620,6 +621,100 @@ TEST_F(ReminderFrmTest, DeletingOneOccurrenceOfASeriesKeepsTheSeries)
     EXPECT_FALSE(loaded->ItemDeleted(At(2030, 5, 2, 9)));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT C_DeletedFlag FROM T_Event WHERE C_ID = %1").arg(key)).toInt(), 0);
     EXPECT_TRUE(FMsgBox->Asked.isEmpty()) << "a series asks only which part to delete";
+}
+
+// Today's reminder of a daily series, dismissed or snoozed in the window,
+// stays away when another occurrence is renamed, moved or deleted and the
+// series saved: the manager's next check, which would show a row due again,
+// shows nothing; a snoozed one comes back when its snooze has run.
+TEST_F(ReminderFrmTest, ADismissedOrSnoozedReminderOfASeriesStaysAwayWhenAnotherOccurrenceChanges)
+{
+    enum class TChange { Renamed, Moved, Deleted };
+    const struct {
+        const char* Name;
+        bool Snooze;
+        TChange Change;
+    } cases[] = {
+        {"dismissed, another renamed", false, TChange::Renamed},
+        {"dismissed, another moved", false, TChange::Moved},
+        {"dismissed, another deleted", false, TChange::Deleted},
+        {"snoozed, another renamed", true, TChange::Renamed},
+        {"snoozed, another moved", true, TChange::Moved},
+        {"snoozed, another deleted", true, TChange::Deleted},
+    };
+    // Only the series' reminder is to be shown.
+    Exec({QStringLiteral("DELETE FROM T_Reminder")});
+    TReminderManager* manager = TReminderManager::Sole(false);
+    // The clock outlives the test's frame (a failed assertion leaves it set).
+    const auto clock = std::make_shared<TDateTime>(0);
+    TDateTime& now = *clock;
+    SetClock([clock] { return *clock; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        now = At(2030, 5, 1, 12, 30);
+        TDomainObjectPtr<TEvent> series = TEvent::Create(NullID, false);
+        series->EnsureEditMode();
+        series->SetContent(QStringLiteral("Stand-up"));
+        series->SetStartTime(At(2030, 5, 1, 13));
+        series->SetEndTime(At(2030, 5, 1, 14));
+        series->SetRecurrencePattern(TRecurrencePattern::rpDaily);
+        series->SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
+        series->SetRecurrenceFrequency(1);
+        series->SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+        series->SetRecurrenceStartDate(EncodeDate(2030, 5, 1));
+        series->SetRemindType(TRemindType::rtBeforeStartTime);
+        series->SetRemindBeforeMinutes(15);
+        series->Save();
+        const int32_t key = series->Key();
+
+        now = At(2030, 5, 1, 13, 8);
+        Check();
+        ASSERT_EQ(FForm->ListedReminderIDs().size(), 1);
+        const int32_t row = FForm->ListedReminderIDs().first();
+        EXPECT_EQ(FForm->FindItem(row)->text(1), QStringLiteral("Overdue 8 minute(s)"));
+        Select({row});
+        if (c.Snooze) {
+            FForm->cbPauseTimeUnit()->setCurrentIndex(
+                FForm->cbPauseTimeUnit()->findData(static_cast<int>(TTimeUnit::tuMinute)));
+            FForm->cbPauseTimeAmount()->setEditText(QStringLiteral("5"));
+            FForm->actPause()->trigger();
+        } else {
+            FForm->actClearReminding()->trigger();
+        }
+        ASSERT_TRUE(FForm->ListedReminderIDs().isEmpty());
+        ASSERT_FALSE(FForm->isVisible());
+
+        TDomainObjectPtr<TEvent> event = TEvent::Create(key, false);
+        event->EnsureEditMode();
+        const TDateTime other = At(2030, 5, 3, 13);
+        switch (c.Change) {
+        case TChange::Renamed:
+            event->EditSpecialItem(other)->SetContent(QStringLiteral("Retro"));
+            break;
+        case TChange::Moved: {
+            TEventItem* item = event->EditSpecialItem(other);
+            item->SetStartTime(other + 2 * Hour);
+            item->SetEndTime(other + 3 * Hour);
+            break;
+        }
+        case TChange::Deleted:
+            event->DeleteItem(other);
+            break;
+        }
+        event->Save();
+
+        // The manager's next check would list a row that is due.
+        now += 10.0 / 86400;
+        manager->TimerTimer();
+        EXPECT_TRUE(FForm->ListedReminderIDs().isEmpty());
+        EXPECT_FALSE(FForm->isVisible());
+        if (c.Snooze) {
+            now = At(2030, 5, 1, 13, 13) + 10.0 / 86400;
+            manager->TimerTimer();
+            EXPECT_EQ(FForm->ListedReminderIDs(), QList<int32_t>({row})) << "back when the snooze has run";
+        }
+        FForm->actClearAllReminding()->trigger();
+    }
 }
 
 // ---- A shared file
