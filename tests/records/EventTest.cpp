@@ -703,6 +703,45 @@ TEST_F(EventTest, ADismissedOrSnoozedReminderStaysAsTheUserLeftItWhenAnOccurrenc
     }
 }
 
+// Saves of a daily series that leave its time and reminder alone keep the row
+// that was dismissed on to 2 May (where the occurrence has its own subject,
+// "Retro") at that occurrence: the series renamed, another occurrence given a
+// label (as the label menu does) or its reminder switched off, or an
+// occurrence deleted earlier brought back. The row shows the subject of its
+// own occurrence.
+TEST_F(EventTest, ASeriesSavedWithoutANewTimeOrReminderKeepsEachRowAtItsOccurrence)
+{
+    const QString kept = QStringLiteral("2030-05-02 09:00 / 2030-05-02 09:00 / 2030-05-02 08:45: Retro");
+    const struct {
+        const char* Name;
+        std::function<void(TEvent&)> Change;
+    } cases[] = {
+        {"the series renamed", [](TEvent& E) { E.SetContent(QStringLiteral("Daily stand-up")); }},
+        {"another occurrence labelled", [](TEvent& E) { E.EditSpecialItem(At(2030, 5, 4, 9))->SetLabelID(2); }},
+        {"another occurrence silenced",
+         [](TEvent& E) { E.EditSpecialItem(At(2030, 5, 4, 9))->SetRemindType(TRemindType::rtNoRemind); }},
+        {"a later occurrence brought back", [](TEvent& E) { E.UnDeleteItem(At(2030, 5, 5, 9)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetClock([] { return At(2030, 4, 30, 12); });
+        const int32_t key = SavedDaily([](TEvent& E) { E.DeleteItem(At(2030, 5, 5, 9)); })->Key();
+        {
+            TEventPtr event = Load(key);
+            event->EditSpecialItem(At(2030, 5, 2, 9))->SetContent(QStringLiteral("Retro"));
+            event->Save();
+        }
+        SetClock([] { return At(2030, 5, 1, 9, 8); });
+        TReminder::Dismiss(ReminderID(key));
+        ASSERT_EQ(ReminderRows(key), QStringList({kept}));
+
+        TEventPtr event = Load(key);
+        c.Change(*event);
+        event->Save();
+        EXPECT_EQ(ReminderRows(key), QStringList({kept}));
+    }
+}
+
 // The reminder rows of a daily series (1 May 2030 on, 09:00 to 10:00) follow
 // its first occurrence, from the current one on, that reminds: occurrences
 // whose own reminder is off are passed over, and a series that does not remind
