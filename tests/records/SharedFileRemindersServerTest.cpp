@@ -10,6 +10,7 @@
 #include "SharedFileFixture.h"
 #include "Task.h"
 #include "XoFirebirdDBFile.h"
+#include "qvFIBConnection.h"
 #include "qvDateUtils.h"
 
 #include <gtest/gtest.h>
@@ -59,11 +60,23 @@ protected:
     }
     void TearDown() override
     {
+        FAdmin.reset();
         FServed.reset();
         TSharedFileFixture::TearDown();
     }
 
     void SignIn(int32_t AUserID) { ASSERT_NO_FATAL_FAILURE(FServed->LoginAs(UserName(AUserID))); }
+
+    // The administrator's attachment of its own, opened on first use (its
+    // reads see what the program committed).
+    TqvFIBConnection& Admin()
+    {
+        if (!FAdmin) {
+            FAdmin = std::make_unique<TqvFIBConnection>(true);
+            FAdmin->Open(FServed->DataSource(), QStringLiteral("SYSDBA"), TServedFileScope::AdminPassword, false);
+        }
+        return *FAdmin;
+    }
 
     // One user's reminder row of a record, as the administrator reads it.
     struct TRow {
@@ -79,11 +92,11 @@ protected:
         }
     };
     // Every user's row of the record, by user.
-    std::map<int32_t, TRow> Rows(int32_t AKind, int32_t AKey) const
+    std::map<int32_t, TRow> Rows(int32_t AKind, int32_t AKey)
     {
         std::map<int32_t, TRow> rows;
-        FServed->AdminExec([&](TqvFIBConnection& AAdmin) {
-            IDataSetSourcePtr set = AAdmin.ExecuteQuery(
+        {
+            IDataSetSourcePtr set = Admin().ExecuteQuery(
                 QStringLiteral("SELECT C_UserID, C_ScheduledTime, C_DueTime, C_RemindTime, C_Subject, "
                                "C_LastModificationTime FROM T_Reminder WHERE C_InfoTypeID = %1 AND C_InfoID = %2")
                     .arg(AKind)
@@ -97,15 +110,15 @@ protected:
                              RowTime(set->Fields()[2]->AsDateTime()), RowTime(set->Fields()[3]->AsDateTime())),
                     set->Fields()[4]->AsString(), RowTime(set->Fields()[5]->AsDateTime())};
             }
-        });
+        }
         return rows;
     }
     // The key of the user's row of the record.
-    int32_t RowOf(int32_t AKind, int32_t AKey, int32_t AUserID) const
+    int32_t RowOf(int32_t AKind, int32_t AKey, int32_t AUserID)
     {
         int32_t key = NullID;
-        FServed->AdminExec([&](TqvFIBConnection& AAdmin) {
-            IDataSetSourcePtr set = AAdmin.ExecuteQuery(
+        {
+            IDataSetSourcePtr set = Admin().ExecuteQuery(
                 QStringLiteral("SELECT C_ID FROM T_Reminder WHERE C_InfoTypeID = %1 AND C_InfoID = %2 AND C_UserID = %3")
                     .arg(AKind)
                     .arg(AKey)
@@ -114,7 +127,7 @@ protected:
             set->First();
             if (!set->Eof())
                 key = set->Fields()[0]->AsInteger();
-        });
+        }
         return key;
     }
 
@@ -140,6 +153,7 @@ protected:
     }
 
     std::unique_ptr<TServedFileScope> FServed;
+    std::unique_ptr<TqvFIBConnection> FAdmin;
     TDateTime FNow = JanuaryAt(7, 9, 8);
 };
 
