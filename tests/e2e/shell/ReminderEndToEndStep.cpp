@@ -5,7 +5,6 @@
 #include "EndToEndRun.h"
 #include "Event.h"
 #include "EventItem.h"
-#include "InfoTypes.h"
 #include "Reminder.h"
 #include "ReminderFrm.h"
 #include "ReminderManager.h"
@@ -81,17 +80,18 @@ void DeleteReminders(const QList<int32_t>& ARows)
         QStringLiteral("DELETE FROM T_Reminder WHERE C_ID IN (%1)").arg(keys.join(QStringLiteral(", "))));
 }
 
-// The program's own reminder window when it has one.
-TReminderForm* ProgramReminderWindow()
+// The program's own reminder window when it has one, else one for the step,
+// which AOwn keeps.
+TReminderForm* ReminderWindow(std::unique_ptr<TReminderForm>& AOwn)
 {
-    TReminderForm* form = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets())
         if (auto* reminder = qobject_cast<TReminderForm*>(window))
-            form = reminder;
-    return form;
+            return reminder;
+    AOwn.reset(TqvBaseForm::Create<TReminderForm>(nullptr));
+    return AOwn.get();
 }
 
-// An event of the events' default group saved as the user leaves it.
+// An event reminding 15 minutes before it begins, daily or once.
 int32_t SaveEvent(const QString& ASubject, TDateTime AStart, TDateTime AEnd, bool ADaily)
 {
     TDomainObjectPtr<TEvent> event = TEvent::Create(NullID, false);
@@ -99,8 +99,6 @@ int32_t SaveEvent(const QString& ASubject, TDateTime AStart, TDateTime AEnd, boo
     event->SetName(ASubject);
     event->SetStartTime(AStart);
     event->SetEndTime(AEnd);
-    event->Folders()->Clear();
-    event->Folders()->Add(TIntegerDynArray{TInfoTypeMgr::Sole()->GetDefaultFolderID(TEvent::InfoClass()->InfoTypeID())});
     if (ADaily) {
         event->SetRecurrencePattern(TRecurrencePattern::rpDaily);
         event->SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
@@ -162,11 +160,7 @@ void RegisterReminderEndToEndStep()
         const QList<int32_t> rows = AddDueReminders(now);
         // the program's own window when it has one, else one for the step
         std::unique_ptr<TReminderForm> own;
-        TReminderForm* form = ProgramReminderWindow();
-        if (!form) {
-            own.reset(TqvBaseForm::Create<TReminderForm>(nullptr));
-            form = own.get();
-        }
+        TReminderForm* form = ReminderWindow(own);
         // the first check at the fixed clock: its window starts there
         TReminderManager* manager = TReminderManager::Sole(false);
         manager->TimerTimer();
@@ -197,11 +191,7 @@ void RegisterReminderEndToEndStep()
         const int32_t call =
             SaveEvent(QStringLiteral("Call the bank"), today + 13.0 / 24 + 23.0 / 1440, today + 14.0 / 24, false);
         std::unique_ptr<TReminderForm> own;
-        TReminderForm* form = ProgramReminderWindow();
-        if (!form) {
-            own.reset(TqvBaseForm::Create<TReminderForm>(nullptr));
-            form = own.get();
-        }
+        TReminderForm* form = ReminderWindow(own);
         TReminderManager* manager = TReminderManager::Sole(false);
         if (!manager->Active())
             manager->SetActive(true);
@@ -275,11 +265,7 @@ void RegisterReminderEndToEndStep()
         SetClock([now] { return now; });
         const QList<int32_t> rows = AddDueReminders(now);
         std::unique_ptr<TReminderForm> own;
-        TReminderForm* form = ProgramReminderWindow();
-        if (!form) {
-            own.reset(TqvBaseForm::Create<TReminderForm>(nullptr));
-            form = own.get();
-        }
+        TReminderForm* form = ReminderWindow(own);
         // the place a next start reads
         TOptions* options = TOptions::Sole();
         form->hide();

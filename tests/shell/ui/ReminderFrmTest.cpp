@@ -187,6 +187,25 @@ protected:
     }
     int32_t Task(int AIndex = 0) { return FirstKey(QStringLiteral("T_Task"), AIndex); }
     int32_t Event(int AIndex = 0) { return FirstKey(QStringLiteral("T_Event"), AIndex); }
+    // A daily series "Stand-up" of an hour from AStart on, reminding 15
+    // minutes before each occurrence; answers its key.
+    static int32_t SaveDailySeries(TDateTime AStart)
+    {
+        TDomainObjectPtr<TEvent> series = TEvent::Create(NullID, false);
+        series->EnsureEditMode();
+        series->SetContent(QStringLiteral("Stand-up"));
+        series->SetStartTime(AStart);
+        series->SetEndTime(AStart + Hour);
+        series->SetRecurrencePattern(TRecurrencePattern::rpDaily);
+        series->SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
+        series->SetRecurrenceFrequency(1);
+        series->SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+        series->SetRecurrenceStartDate(std::floor(AStart));
+        series->SetRemindType(TRemindType::rtBeforeStartTime);
+        series->SetRemindBeforeMinutes(15);
+        series->Save();
+        return series->Key();
+    }
 };
 
 } // namespace
@@ -583,20 +602,7 @@ TEST_F(ReminderFrmTest, OpenHandsTheRecordsToTheEditorsInListOrder)
 TEST_F(ReminderFrmTest, DeletingOneOccurrenceOfASeriesKeepsTheSeries)
 {
     SetClock([] { return At(2030, 5, 1, 8, 50); });
-    TDomainObjectPtr<TEvent> series = TEvent::Create(NullID, false);
-    series->EnsureEditMode();
-    series->SetContent(QStringLiteral("Stand-up"));
-    series->SetStartTime(At(2030, 5, 1, 9));
-    series->SetEndTime(At(2030, 5, 1, 10));
-    series->SetRecurrencePattern(TRecurrencePattern::rpDaily);
-    series->SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
-    series->SetRecurrenceFrequency(1);
-    series->SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
-    series->SetRecurrenceStartDate(EncodeDate(2030, 5, 1));
-    series->SetRemindType(TRemindType::rtBeforeStartTime);
-    series->SetRemindBeforeMinutes(15);
-    series->Save();
-    const int32_t key = series->Key();
+    const int32_t key = SaveDailySeries(At(2030, 5, 1, 9));
     Check();
     ASSERT_EQ(FForm->ListedReminderIDs().size(), 1);
     const int32_t row = FForm->ListedReminderIDs().first();
@@ -652,20 +658,7 @@ TEST_F(ReminderFrmTest, ADismissedOrSnoozedReminderOfASeriesStaysAwayWhenAnother
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         now = At(2030, 5, 1, 12, 30);
-        TDomainObjectPtr<TEvent> series = TEvent::Create(NullID, false);
-        series->EnsureEditMode();
-        series->SetContent(QStringLiteral("Stand-up"));
-        series->SetStartTime(At(2030, 5, 1, 13));
-        series->SetEndTime(At(2030, 5, 1, 14));
-        series->SetRecurrencePattern(TRecurrencePattern::rpDaily);
-        series->SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
-        series->SetRecurrenceFrequency(1);
-        series->SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
-        series->SetRecurrenceStartDate(EncodeDate(2030, 5, 1));
-        series->SetRemindType(TRemindType::rtBeforeStartTime);
-        series->SetRemindBeforeMinutes(15);
-        series->Save();
-        const int32_t key = series->Key();
+        const int32_t key = SaveDailySeries(At(2030, 5, 1, 13));
 
         now = At(2030, 5, 1, 13, 8);
         Check();
