@@ -123,6 +123,19 @@ void RemoveEvent(int32_t AKey)
     }
 }
 
+// The reminder manager active, the user's rows read again (written behind its
+// back, as when another window or user changes reminders) and checked at the
+// clock.
+void ReadAndCheckReminders()
+{
+    TReminderManager* manager = TReminderManager::Sole(false);
+    if (!manager->Active())
+        manager->SetActive(true);
+    manager->Refresh();
+    manager->TimerTimer();
+    QCoreApplication::processEvents();
+}
+
 // The key of the user's reminder row of the event; NullID when there is none.
 int32_t ReminderRowOf(int32_t AEventKey)
 {
@@ -192,12 +205,7 @@ void RegisterReminderEndToEndStep()
             SaveEvent(QStringLiteral("Call the bank"), today + 13.0 / 24 + 23.0 / 1440, today + 14.0 / 24, false);
         std::unique_ptr<TReminderForm> own;
         TReminderForm* form = ReminderWindow(own);
-        TReminderManager* manager = TReminderManager::Sole(false);
-        if (!manager->Active())
-            manager->SetActive(true);
-        manager->Refresh();
-        manager->TimerTimer();
-        QCoreApplication::processEvents();
+        ReadAndCheckReminders();
         const int32_t row = ReminderRowOf(series);
         QStringList facts{QStringLiteral("dueIn=%1").arg(form->FindItem(row) ? form->FindItem(row)->text(1) : QString())};
         if (QTreeWidgetItem* item = form->FindItem(row)) {
@@ -236,7 +244,7 @@ void RegisterReminderEndToEndStep()
 
         // the manager's next check, a quarter of a minute on: the call is due
         *clock += 15.0 / SecsPerDay;
-        manager->TimerTimer();
+        TReminderManager::Sole(false)->TimerTimer();
         QCoreApplication::processEvents();
         form->repaint();
         TEndToEndRun::SettlePainting();
@@ -272,14 +280,7 @@ void RegisterReminderEndToEndStep()
         options->IniFile().WriteString(QStringLiteral("FormBounds"), QStringLiteral("TReminderForm"),
                                        QStringLiteral("0,200,-40,460,360,%1").arg(form->logicalDpiY()));
         TOptionsForms::LoadFormBoundsByOptions(*options, form);
-        // the rows were written behind the running manager's back: read again,
-        // as when another window or user changes reminders
-        TReminderManager* manager = TReminderManager::Sole(false);
-        if (!manager->Active())
-            manager->SetActive(true);
-        manager->Refresh();
-        manager->TimerTimer();
-        QCoreApplication::processEvents();
+        ReadAndCheckReminders();
         form->repaint();
         TEndToEndRun::SettlePainting();
         QStringList dump;
