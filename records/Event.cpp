@@ -17,6 +17,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 const QString HasSpecialItemField = QStringLiteral("C_HasSpecialItem");
@@ -64,6 +66,7 @@ void TDeletedEventItems::SetAsString(const QString& AValue)
             continue;
         FDeletedItems.append(TStrUtils::StrToFloatDef(line.trimmed(), 0));
     }
+    FReadItems = FDeletedItems;
     FModified = false;
 }
 
@@ -97,6 +100,22 @@ void TDeletedEventItems::Clear()
         return;
     FDeletedItems.clear();
     FModified = true;
+}
+
+QList<TDateTime> TDeletedEventItems::ChangedItems() const
+{
+    auto contains = [](const QList<TDateTime>& AItems, TDateTime AItem) {
+        return std::any_of(AItems.begin(), AItems.end(),
+                           [AItem](TDateTime AOther) { return TDateUtils::SameDateTime(AOther, AItem); });
+    };
+    QList<TDateTime> result;
+    for (TDateTime item : FDeletedItems)
+        if (!contains(FReadItems, item))
+            result.append(item);
+    for (TDateTime item : FReadItems)
+        if (!contains(FDeletedItems, item))
+            result.append(item);
+    return result;
 }
 
 // ---- TSpecialEventItems ------------------------------------------------------------------------
@@ -197,6 +216,18 @@ TDateTime TSpecialEventItems::NextScheduledTime(TDateTime AAfter) const
         if (scheduled > AAfter && !TDateUtils::SameDateTime(scheduled, AAfter) &&
             (IsNull(result) || scheduled < result))
             result = scheduled;
+    }
+    return result;
+}
+
+QList<TDateTime> TSpecialEventItems::ChangedTimings() const
+{
+    QList<TDateTime> result;
+    for (int i = 0; i < FSpecialItems->Count(); ++i) {
+        auto* item = static_cast<TEventItem*>(FSpecialItems->GetObject(i));
+        const TOccurrenceTiming now = FSpecialItems->ObjectDeleted(item) ? item->SeriesTiming() : item->Timing();
+        if (!now.Same(item->ReadTiming()))
+            result.append(item->ScheduledTime());
     }
     return result;
 }
@@ -696,28 +727,57 @@ std::unique_ptr<TReminderInfo> TEvent::GetReminderInfo(TDateTime AFromDateTime) 
     return candidate;
 }
 
+std::unique_ptr<TReminderInfo> TEvent::GetOccurrenceReminderInfo(TDateTime AScheduledTime) const
+{
+    std::unique_ptr<TReminderInfo> base = TInherited::GetReminderInfo(NullDateTime);
+    // Only an occurrence of the series that is not deleted (the first one
+    // running at the moment is the occurrence itself).
+    if (RecurrencePattern() == TRecurrencePattern::rpOnce || IsNull(AScheduledTime) ||
+        !TDateUtils::SameDateTime(GetThisOrNextDueDateTime(AScheduledTime), AScheduledTime)) {
+        base->SetNextRemindTime(NullDateTime);
+        return base;
+    }
+    std::unique_ptr<TReminderInfo> result = OccurrenceReminderInfo(*base, AScheduledTime);
+    if (!CanRemind())
+        result->SetNextRemindTime(NullDateTime);
+    return result;
+}
+
 // ---- The save check and the modified state -----------------------------------------------------
 
 void TEvent::PrepareForSave()
 {
+    using TKind = TReminderRecordsOperationKind;
     TInherited::PrepareForSave();
+    FChangedOccurrences.clear();
     if (GetModified()) {
-        const TReminderRecordsOperationKind renew =
-            IsNew() ? TReminderRecordsOperationKind::rrokInsert : TReminderRecordsOperationKind::rrokReInsert;
-        if (RecurrenceInfoModified()) {
+        const bool recurrenceChanged = RecurrenceInfoModified();
+        if (recurrenceChanged) {
             DeletedItems()->Clear();
             SpecialItems()->Clear();
-            SetReminderRecordsOperationKind(renew);
         }
-        if (DeletedItemsModified()) {
+        const bool deletedChanged = DeletedItemsModified();
+        const bool specialChanged = SpecialItemsModified();
+        if (deletedChanged)
             SetDeletedEventItems(DeletedItems()->AsString());
-            SetReminderRecordsOperationKind(renew);
-        }
-        if (SpecialItemsModified()) {
-            SetReminderRecordsOperationKind(renew);
-            // Counted as the save will leave them, so that the row and the
-            // object agree with the occurrence rows written after it.
+        // Counted as the save will leave them, so that the row and the object
+        // agree with the occurrence rows written after it.
+        if (specialChanged)
             SetHasSpecialItem(SpecialItems()->KeptCount() > 0);
+        const TKind kind = ReminderRecordsOperationKind();
+        if (!IsNew() && !recurrenceChanged && (deletedChanged || specialChanged) &&
+            (kind == TKind::rrokNone || kind == TKind::rrokModify)) {
+            // Occurrences changed, the series' time and reminder did not: each
+            // user's row stays as the user left it (dismissed, snoozed or
+            // due); only the reminders of the occurrences changed here are
+            // computed again (the events' mapper).
+            if (deletedChanged)
+                FChangedOccurrences = DeletedItems()->ChangedItems();
+            if (specialChanged)
+                FChangedOccurrences += SpecialItems()->ChangedTimings();
+            SetReminderRecordsOperationKind(TKind::rrokModify);
+        } else if (recurrenceChanged || deletedChanged || specialChanged) {
+            SetReminderRecordsOperationKind(IsNew() ? TKind::rrokInsert : TKind::rrokReInsert);
         }
     }
     // Whether a stored series has rows is not told by its own reminder alone:

@@ -45,9 +45,13 @@ public:
     // Takes the occurrence out, keeping the order of the others.
     void UnDeleteItem(TDateTime AScheduledTime);
     void Clear();
+    // The occurrences deleted or taken out since the text was last set.
+    QList<TDateTime> ChangedItems() const;
 
 private:
     QList<TDateTime> FDeletedItems;
+    // The items as the text gave them.
+    QList<TDateTime> FReadItems;
     bool FModified = false;
 };
 
@@ -103,6 +107,10 @@ public:
     // lies after the moment (a later occurrence, not the same one); the null
     // date-time when none.
     TDateTime NextScheduledTime(TDateTime AAfter) const;
+    // The scheduled times of the occurrences whose time or reminder differs
+    // from what they had when the list was read (an occurrence marked deleted
+    // has the event's again).
+    QList<TDateTime> ChangedTimings() const;
     TEventItem* GetItem(int AIndex) const;
     bool Modified() const;
 
@@ -206,12 +214,23 @@ public:
     // a series that does not remind itself reminds of its changed occurrences
     // that do. No next remind time when no occurrence reminds.
     std::unique_ptr<TReminderInfo> GetReminderInfo(TDateTime AFromDateTime) const override;
-    // The shared check; then a change of the recurrence discards both lists,
-    // the deleted list goes into its column, and the reminder rows are
-    // renewed when either list changed. The rows of a stored series are always
-    // renewed rather than only inserted or deleted: its changed occurrences
-    // may remind when the series does not, and the reverse.
+    // What the occurrence scheduled at that moment reminds of, with its
+    // changed values when it has them; no next remind time when it does not
+    // remind, is deleted or is no occurrence of the series.
+    std::unique_ptr<TReminderInfo> GetOccurrenceReminderInfo(TDateTime AScheduledTime) const;
+    // The shared check; then a change of the recurrence discards both lists
+    // and the deleted list goes into its column. The reminder rows are
+    // renewed when the recurrence changed. When only occurrences changed (and
+    // perhaps the series' texts), the rows are brought up to date occurrence
+    // by occurrence (rrokModify, see ChangedOccurrences). The rows of a stored
+    // series are always renewed rather than only inserted or deleted: its
+    // changed occurrences may remind when the series does not, and the
+    // reverse.
     void PrepareForSave() override;
+    // The occurrences whose time or reminder the save changes, or which it
+    // deletes or brings back: the reminders to compute again (set by the save
+    // check of a stored series whose recurrence stays).
+    const QList<TDateTime>& ChangedOccurrences() const { return FChangedOccurrences; }
     // Also when either list changed.
     bool GetModified() const override;
     // Clearing it frees both lists, so that they are read again.
@@ -241,4 +260,5 @@ private:
 
     mutable std::unique_ptr<TDeletedEventItems> FDeletedItems;
     mutable std::unique_ptr<TSpecialEventItems> FSpecialItems;
+    QList<TDateTime> FChangedOccurrences;
 };

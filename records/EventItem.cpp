@@ -113,6 +113,35 @@ void TEventItem::AttachEvent(IWritableEventInfo* AEventInfo)
         return;
     RefreshFromEvent();
     SetModified(false);
+    FReadTiming = Timing();
+}
+
+bool TOccurrenceTiming::Same(const TOccurrenceTiming& AOther) const
+{
+    return TDateUtils::SameDateTime(StartTime, AOther.StartTime) && TDateUtils::SameDateTime(EndTime, AOther.EndTime) &&
+           WholeDayFlag == AOther.WholeDayFlag && RemindType == AOther.RemindType &&
+           RemindBeforeMinutes == AOther.RemindBeforeMinutes &&
+           TDateUtils::SameDateTime(RemindSpecialTime, AOther.RemindSpecialTime);
+}
+
+TOccurrenceTiming TEventItem::Timing() const
+{
+    return {StartTime(), EndTime(), WholeDayFlag(), RemindType(), RemindBeforeMinutes(), RemindSpecialTime()};
+}
+
+TOccurrenceTiming TEventItem::SeriesTiming() const
+{
+    if (!FEventInfo)
+        return Timing();
+    const IWritableEventInfo& event = *FEventInfo;
+    // As a new occurrence takes them from the event.
+    const TDateTime start = ScheduledTime();
+    return {start,
+            start + TEventTaskUtils::GetDurationMinutes(event) * OneMinute,
+            event.GetWholeDayFlag(),
+            event.GetRemindType(),
+            event.GetRemindBeforeMinutes(),
+            event.GetRemindSpecialTime()};
 }
 
 void TEventItem::RefreshFromEvent()

@@ -12,6 +12,19 @@
 
 #include <memory>
 
+// What an occurrence's reminder is computed from: its time and its reminder.
+struct TOccurrenceTiming {
+    TDateTime StartTime = NullDateTime;
+    TDateTime EndTime = NullDateTime;
+    bool WholeDayFlag = false;
+    TRemindType RemindType = TRemindType::rtNoRemind;
+    int64_t RemindBeforeMinutes = 0;
+    TDateTime RemindSpecialTime = NullDateTime;
+
+    // Moments compared as the same moment.
+    bool Same(const TOccurrenceTiming& AOther) const;
+};
+
 class TEventItem : public TEventItemRec, public IWritableEventInfo {
     QV_DOMAIN_CLASS(TEventItem, TEventItemRec)
 public:
@@ -33,6 +46,13 @@ public:
 
     // Derives the flags, then answers whether any group keeps its own value.
     bool UseOwnInfo();
+
+    // The occurrence's time and reminder: as they are now; as the event gives
+    // them at its scheduled time (what the occurrence has without a row of
+    // its own); as they were when the occurrence was read or made.
+    TOccurrenceTiming Timing() const;
+    TOccurrenceTiming SeriesTiming() const;
+    const TOccurrenceTiming& ReadTiming() const { return FReadTiming; }
 
     // The event's attachments.
     bool AttachmentFlag() const;
@@ -90,4 +110,5 @@ private:
 
     std::unique_ptr<TObject> FEventObject;
     IWritableEventInfo* FEventInfo = nullptr;
+    TOccurrenceTiming FReadTiming;
 };

@@ -10,6 +10,7 @@
 #include "EventTaskMapperBase.h"
 
 class TContact;
+class TEvent;
 
 class TEventMapper : public TEventTaskMapperBase, public IEventSpecialItemInfoUpdater {
     QV_DATA_MAPPER_CLASS(TEventMapper)
@@ -33,7 +34,19 @@ protected:
     // The record's step, then the edited changed occurrences.
     void DoUpdate(TDomainObject* AObject) override;
     void DoInsert(TDomainObject* AObject) override;
+    // The rows of a repeating event whose texts or occurrences changed
+    // (rrokModify) are brought up to date row by row: each user's row stays
+    // at the occurrence and remind time the user left it (dismissed,
+    // snoozed or due) and takes that occurrence's texts; a row whose
+    // occurrence changed its time or reminder, or was deleted, takes the
+    // reminder of that occurrence or, when it no longer reminds, of the next
+    // one that does; a changed occurrence from the current one on that comes
+    // before a user's row reminds that user again, as it does a user without
+    // a row. Rows that already hold their values are not written. Any other
+    // change as for every event and task.
+    void ChangeReminderRecords(TEventTaskBase* ARecord, TReminderRecordsOperationKind AKind, bool AAnnounce) override;
 
 private:
     void SaveSpecialItems(TDomainObject* AObject);
+    void RenewRemindersByOccurrence(const TEvent& AEvent);
 };

@@ -242,9 +242,7 @@ void TEventTaskMapperBase::ChangeReminderRecords(TEventTaskBase* ARecord, TRemin
                              r->RemindActions(), ARecord->AddedAttendees());
             inserted = reminders.LastInsertedID();
         }
-        FLastInsertedReminderID = inserted;
-        FLastUpdatedReminderID = NullID;
-        FLastDeletedReminderID = deleted;
+        SetLastReminderIDs(inserted, NullID, deleted);
         if (AAnnounce)
             AnnounceReminderChanges();
         return;
@@ -278,11 +276,16 @@ void TEventTaskMapperBase::ChangeReminderRecords(TEventTaskBase* ARecord, TRemin
         break;
     }
     }
-    FLastInsertedReminderID = reminders.LastInsertedID();
-    FLastUpdatedReminderID = reminders.LastUpdatedID();
-    FLastDeletedReminderID = reminders.LastDeletedID();
+    SetLastReminderIDs(reminders.LastInsertedID(), reminders.LastUpdatedID(), reminders.LastDeletedID());
     if (AAnnounce)
         AnnounceReminderChanges();
+}
+
+void TEventTaskMapperBase::SetLastReminderIDs(int32_t AInsertedID, int32_t AUpdatedID, int32_t ADeletedID)
+{
+    FLastInsertedReminderID = AInsertedID;
+    FLastUpdatedReminderID = AUpdatedID;
+    FLastDeletedReminderID = ADeletedID;
 }
 
 void TEventTaskMapperBase::AnnounceReminderChanges()

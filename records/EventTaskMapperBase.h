@@ -55,7 +55,10 @@ protected:
 
     // Brings the record's reminder rows in step by the kind of change; with
     // AAnnounce the changed rows are announced (after the outermost commit).
-    void ChangeReminderRecords(TEventTaskBase* ARecord, TReminderRecordsOperationKind AKind, bool AAnnounce);
+    virtual void ChangeReminderRecords(TEventTaskBase* ARecord, TReminderRecordsOperationKind AKind, bool AAnnounce);
+    // The logged-in user's reminder row of the record that the last change
+    // inserted, updated or deleted (NullID: none).
+    void SetLastReminderIDs(int32_t AInsertedID, int32_t AUpdatedID, int32_t ADeletedID);
     // Tells the notification manager of the logged-in user's reminder rows
     // that the last change inserted, updated or deleted, once the outermost
     // transaction has committed.

@@ -207,6 +207,50 @@ TReminderMapper::TRowValues TReminderMapper::RowValues(const QString& AContent, 
                       ARemindTime,           ARemindSoundFile, ARemindActions};
 }
 
+bool TReminderMapper::TRowValues::Same(const TRowValues& AOther) const
+{
+    return Content == AOther.Content && Place == AOther.Place && WholeDayFlag == AOther.WholeDayFlag &&
+           TDateUtils::SameDateTime(ScheduledTime, AOther.ScheduledTime) &&
+           TDateUtils::SameDateTime(DueTime, AOther.DueTime) && TDateUtils::SameDateTime(RemindTime, AOther.RemindTime) &&
+           RemindSoundFile == AOther.RemindSoundFile && RemindActions == AOther.RemindActions;
+}
+
+TIntegerDynArray TReminderMapper::UsersToRemind(bool AInfoIsPrivate, int32_t AUserID,
+                                                const TIntegerDynArray& AAttendees)
+{
+    if (AInfoIsPrivate)
+        return {AUserID};
+    TIntegerDynArray result;
+    for (int32_t userID : ActiveUserIDs())
+        if (AAttendees.isEmpty() || AAttendees.contains(userID))
+            result << userID;
+    return result;
+}
+
+void TReminderMapper::InsertRowOf(int32_t AUserID, int32_t AInfoTypeID, int32_t AInfoID, const TRowValues& AValues)
+{
+    ResetLastIDs();
+    const int32_t key = InsertRow(AUserID, AInfoTypeID, AInfoID, AValues);
+    if (AUserID == LoggedInUserID())
+        FLastInsertedID = key;
+}
+
+void TReminderMapper::UpdateRowOf(int32_t AReminderID, int32_t AUserID, const TRowValues& AValues)
+{
+    ResetLastIDs();
+    UpdateRow(AReminderID, AValues);
+    if (AUserID == LoggedInUserID())
+        FLastUpdatedID = AReminderID;
+}
+
+void TReminderMapper::DeleteRowOf(int32_t AReminderID, int32_t AUserID)
+{
+    ResetLastIDs();
+    ExecuteNonQuery(FormatV(QStringLiteral("DELETE FROM ") + Rows() + QStringLiteral(" WHERE C_ID = %d"), {AReminderID}));
+    if (AUserID == LoggedInUserID())
+        FLastDeletedID = AReminderID;
+}
+
 void TReminderMapper::Insert(int32_t AInfoTypeID, int32_t AInfoID, bool AInfoIsPrivate, int32_t AUserID,
                              const QString& AContent, const QString& APlace, bool AWholeDayFlag,
                              TDateTime AScheduledTime, TDateTime ADueTime, TDateTime ARemindTime,
@@ -347,6 +391,28 @@ int32_t TReminderGateway::GetInfoReminderIDForAUser(int32_t AInfoTypeID, int32_t
         TqvDataSetType::dstReader);
     rows->First();
     return rows->Eof() ? NullID : rows->FieldByName(QStringLiteral("C_ID")).AsInteger();
+}
+
+QList<TReminderGateway::TUserRow> TReminderGateway::FindInfoReminders(int32_t AInfoTypeID, int32_t AInfoID)
+{
+    QList<TUserRow> result;
+    IDataSetSourcePtr rows = GetConn()->ExecuteQuery(
+        FormatV(QStringLiteral("SELECT * FROM ") + Rows() +
+                    QStringLiteral(" WHERE C_InfoTypeID = %d AND C_InfoID = %d ORDER BY C_ID"),
+                {AInfoTypeID, AInfoID}),
+        TqvDataSetType::dstReader);
+    auto text = [&rows](const char* AName) { return rows->FieldByName(QLatin1String(AName)).AsString(); };
+    auto moment = [&rows](const char* AName) {
+        const TField& field = rows->FieldByName(QLatin1String(AName));
+        return field.IsNull() ? NullDateTime : field.AsDateTime();
+    };
+    for (rows->First(); !rows->Eof(); rows->Next())
+        result.append({rows->FieldByName(QStringLiteral("C_ID")).AsInteger(),
+                       rows->FieldByName(QStringLiteral("C_UserID")).AsInteger(),
+                       {text("C_Subject"), text("C_Location"),
+                        rows->FieldByName(QStringLiteral("C_AllDayFlag")).AsInteger() != 0, moment("C_ScheduledTime"),
+                        moment("C_DueTime"), moment("C_RemindTime"), text("C_RemindSound"), text("C_RemindActions")}});
+    return result;
 }
 
 IDataSetSourcePtr TReminderGateway::FindRemindsInRange(TDateTime ARemindMaxDateTime)

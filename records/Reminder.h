@@ -115,7 +115,10 @@ public:
 
     using TXoModificationTrackObjectMapperBase::Delete;
 
-private:
+    // ---- Row by row (the rows of a repeating event, which each user moves
+    // on through its occurrences)
+    // The values of a row as it is written: the subject cut to its column,
+    // and the remind time as the due time of a record without one.
     struct TRowValues {
         QString Content;
         QString Place;
@@ -125,12 +128,24 @@ private:
         TDateTime RemindTime = 0;
         QString RemindSoundFile;
         QString RemindActions;
-    };
 
+        // Texts exactly, moments as the same moment.
+        bool Same(const TRowValues& AOther) const;
+    };
     static TRowValues RowValues(const QString& AContent, const QString& APlace, bool AWholeDayFlag,
                                 TDateTime AScheduledTime, TDateTime ADueTime, TDateTime ARemindTime,
                                 const QString& ARemindSoundFile, const QString& ARemindActions);
+    // The users who get a row: the owner AUserID of a private record; else
+    // the active users, limited to AAttendees when it is not empty.
+    TIntegerDynArray UsersToRemind(bool AInfoIsPrivate, int32_t AUserID, const TIntegerDynArray& AAttendees);
+    // A new row of the user.
+    void InsertRowOf(int32_t AUserID, int32_t AInfoTypeID, int32_t AInfoID, const TRowValues& AValues);
+    // The user's row of that key takes the values.
+    void UpdateRowOf(int32_t AReminderID, int32_t AUserID, const TRowValues& AValues);
+    // The user's row of that key goes.
+    void DeleteRowOf(int32_t AReminderID, int32_t AUserID);
 
+private:
     void ResetLastIDs();
     static int32_t LoggedInUserID();
     // The keys of the active users, in the order the users' gateway gives.
@@ -150,6 +165,14 @@ private:
 
 class TReminderGateway : public TXoDataGateway {
 public:
+    // One user's row of a record.
+    struct TUserRow {
+        int32_t ID = NullID;
+        int32_t UserID = NullID;
+        TReminderMapper::TRowValues Values;
+    };
+    // Every user's row of the record, by key.
+    static QList<TUserRow> FindInfoReminders(int32_t AInfoTypeID, int32_t AInfoID);
     // The key of the user's row of the record; NullID when there is none.
     static int32_t GetInfoReminderIDForAUser(int32_t AInfoTypeID, int32_t AInfoID, int32_t AUserID);
     // The logged-in user's rows (V_Reminder) that fire at or before the limit

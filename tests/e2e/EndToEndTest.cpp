@@ -59,6 +59,7 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("RecentlyVisitedRecords"),
                            QStringLiteral("ReminderWindow"),
                            QStringLiteral("ReminderWindowOnScreen"),
+                           QStringLiteral("ReminderDismissedSeries"),
                            QStringLiteral("RestoreDialog"),
                            QStringLiteral("BackupDialog"),
                            QStringLiteral("RestoreQuestion"),
@@ -621,6 +622,9 @@ TEST_F(EndToEndTest, TheProgramRunsEveryStepAndEndsNormally)
         if (step == QLatin1String("EventEditorRefusedSave"))
             expected << QStringLiteral("MessageBox Please enter a valid recurrence frequency. It can only be between 1 "
                                        "and 32767.");
+        // the series' reminder is captured due before it is dismissed
+        if (step == QLatin1String("ReminderDismissedSeries"))
+            expected << QStringLiteral("Capture ReminderSeriesDue");
         expected << QStringLiteral("Capture ") + step;
         // the synchronise dialog also shows its question about the phone's request
         if (step == QLatin1String("SynchronizeDialog"))
@@ -1470,6 +1474,34 @@ TEST_F(EndToEndTest, TheReminderWindowComesUpWithItsTitleBarOnTheScreen)
     EXPECT_EQ(form->Title, QStringLiteral("Reminders"));
     EXPECT_EQ(TreeNodes(dump, QStringLiteral("lvDueList")).size(), 3);
     EXPECT_FALSE(QImage(QDir(Output).filePath(QStringLiteral("ReminderWindowOnScreen.png"))).isNull());
+}
+
+// Today's reminder of a daily series, dismissed in the reminder window, stays
+// away when the user renames another day's occurrence in the event editor
+// and saves: the manager's next check lists the reminder that has just become
+// due, and only that one.
+TEST_F(EndToEndTest, ADismissedReminderOfASeriesStaysAwayWhenAnotherOccurrenceIsRenamed)
+{
+    const QMap<QString, QString> facts = Facts(QStringLiteral("ReminderDismissedSeries"));
+    ASSERT_FALSE(facts.isEmpty());
+    EXPECT_EQ(facts.value(QStringLiteral("dueIn")), QStringLiteral("Overdue 8 minute(s)"));
+    EXPECT_EQ(facts.value(QStringLiteral("afterDismiss")), QStringLiteral("2030-05-04 13:00 / 2030-05-04 12:45"))
+        << "moved on to tomorrow's occurrence";
+    EXPECT_EQ(facts.value(QStringLiteral("saved")), QStringLiteral("1"));
+    EXPECT_EQ(facts.value(QStringLiteral("renamed")), QStringLiteral("Daily check with the board"));
+    EXPECT_EQ(facts.value(QStringLiteral("afterRename")), facts.value(QStringLiteral("afterDismiss")));
+    EXPECT_EQ(facts.value(QStringLiteral("callListed")), QStringLiteral("1")) << "the check ran";
+    EXPECT_EQ(facts.value(QStringLiteral("seriesListed")), QStringLiteral("0"));
+
+    const QString due = Dump(QStringLiteral("ReminderSeriesDue"));
+    ASSERT_FALSE(due.isEmpty());
+    EXPECT_EQ(TreeNodes(due, QStringLiteral("lvDueList")), QStringList{"node text=\"Daily check\""});
+    const QString after = Dump(QStringLiteral("ReminderDismissedSeries"));
+    ASSERT_FALSE(after.isEmpty());
+    const auto form = FindWidget(after, QStringLiteral("ReminderForm"));
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->Visible);
+    EXPECT_EQ(TreeNodes(after, QStringLiteral("lvDueList")), QStringList{"node text=\"Call the bank\""});
 }
 
 TEST_F(EndToEndTest, TheRestoreDialogListsTheTwoBackupsNewestFirstWithOKEnabled)

@@ -615,6 +615,133 @@ TEST_F(EventTest, DismissMovesARepeatingEventsRowToItsNextOccurrenceOrDeletesIt)
     }
 }
 
+// The reminder of today's occurrence of a daily series (1 May 2030, 09:00,
+// reminding at 08:45), dismissed or snoozed at 09:08, stays as the user left
+// it when another occurrence is renamed, moved or deleted and the series
+// saved. Only the occurrence the row reminds of is computed again when it
+// changes: renamed, the row takes its new subject and keeps its time; moved,
+// it is due at its new time; deleted, the row moves on to the next one. A
+// dismissed occurrence that is moved reminds again, at its new time.
+TEST_F(EventTest, ADismissedOrSnoozedReminderStaysAsTheUserLeftItWhenAnOccurrenceChanges)
+{
+    enum class TState { Dismissed, Snoozed };
+    enum class TChange { Renamed, Moved, Deleted };
+    // Which occurrence changes: the row's own (2 May once dismissed, 1 May
+    // when snoozed), today's, or one of a later day (3 May).
+    enum class TWhich { Own, Today, Later };
+    const QString dismissed = QStringLiteral("2030-05-02 09:00 / 2030-05-02 09:00 / 2030-05-02 08:45: Stand-up");
+    const QString snoozed = QStringLiteral("2030-05-01 09:00 / 2030-05-01 09:00 / 2030-05-01 09:13: Stand-up");
+    const struct {
+        TState State;
+        TChange Change;
+        TWhich Which;
+        QString Row;
+    } cases[] = {
+        {TState::Dismissed, TChange::Renamed, TWhich::Later, dismissed},
+        {TState::Dismissed, TChange::Moved, TWhich::Later, dismissed},
+        {TState::Dismissed, TChange::Deleted, TWhich::Later, dismissed},
+        {TState::Snoozed, TChange::Renamed, TWhich::Later, snoozed},
+        {TState::Snoozed, TChange::Moved, TWhich::Later, snoozed},
+        {TState::Snoozed, TChange::Deleted, TWhich::Later, snoozed},
+        {TState::Dismissed, TChange::Renamed, TWhich::Today, dismissed},
+        {TState::Dismissed, TChange::Renamed, TWhich::Own,
+         QStringLiteral("2030-05-02 09:00 / 2030-05-02 09:00 / 2030-05-02 08:45: Retro")},
+        {TState::Dismissed, TChange::Moved, TWhich::Own,
+         QStringLiteral("2030-05-02 09:00 / 2030-05-02 11:00 / 2030-05-02 10:45: Stand-up")},
+        {TState::Dismissed, TChange::Deleted, TWhich::Own,
+         QStringLiteral("2030-05-03 09:00 / 2030-05-03 09:00 / 2030-05-03 08:45: Stand-up")},
+        {TState::Snoozed, TChange::Renamed, TWhich::Own,
+         QStringLiteral("2030-05-01 09:00 / 2030-05-01 09:00 / 2030-05-01 09:13: Retro")},
+        {TState::Snoozed, TChange::Moved, TWhich::Own,
+         QStringLiteral("2030-05-01 09:00 / 2030-05-01 11:00 / 2030-05-01 10:45: Stand-up")},
+        {TState::Snoozed, TChange::Deleted, TWhich::Own,
+         QStringLiteral("2030-05-02 09:00 / 2030-05-02 09:00 / 2030-05-02 08:45: Stand-up")},
+        {TState::Dismissed, TChange::Moved, TWhich::Today,
+         QStringLiteral("2030-05-01 09:00 / 2030-05-01 11:00 / 2030-05-01 10:45: Stand-up")},
+    };
+    const char* states[] = {"dismissed", "snoozed"};
+    const char* changes[] = {"renamed", "moved", "deleted"};
+    const char* which[] = {"its own occurrence", "today's", "a later one"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(states[static_cast<int>(c.State)]) + ", " + changes[static_cast<int>(c.Change)] +
+                     " " + which[static_cast<int>(c.Which)]);
+        SetClock([] { return At(2030, 4, 30, 12); });
+        const int32_t key = SavedDaily()->Key();
+        ASSERT_EQ(ReminderRows(key),
+                  QStringList({QStringLiteral("2030-05-01 09:00 / 2030-05-01 09:00 / 2030-05-01 08:45: Stand-up")}));
+        SetClock([] { return At(2030, 5, 1, 9, 8); });
+        if (c.State == TState::Dismissed) {
+            TReminder::Dismiss(ReminderID(key));
+        } else {
+            // As the reminder window snoozes: the row loaded online, five minutes on.
+            TDomainObjectPtr<TReminder> row = TReminder::Create(ReminderID(key), true);
+            row->EnsureEditMode();
+            row->SetRemindTime(At(2030, 5, 1, 9, 13));
+            row->Save();
+        }
+        ASSERT_EQ(ReminderRows(key), QStringList({c.State == TState::Dismissed ? dismissed : snoozed}));
+
+        const int day = c.Which == TWhich::Later ? 3 : c.Which == TWhich::Today || c.State == TState::Snoozed ? 1 : 2;
+        const TDateTime scheduled = At(2030, 5, day, 9);
+        TEventPtr event = Load(key);
+        switch (c.Change) {
+        case TChange::Renamed:
+            event->EditSpecialItem(scheduled)->SetContent(QStringLiteral("Retro"));
+            break;
+        case TChange::Moved: {
+            TEventItem* item = event->EditSpecialItem(scheduled);
+            item->SetStartTime(At(2030, 5, day, 11));
+            item->SetEndTime(At(2030, 5, day, 12));
+            break;
+        }
+        case TChange::Deleted:
+            event->DeleteItem(scheduled);
+            break;
+        }
+        event->Save();
+        EXPECT_EQ(ReminderRows(key), QStringList({c.Row}));
+    }
+}
+
+// Saves of a daily series that leave its time and reminder alone keep the row
+// that was dismissed on to 2 May (where the occurrence has its own subject,
+// "Retro") at that occurrence: the series renamed, another occurrence given a
+// label (as the label menu does) or its reminder switched off, or an
+// occurrence deleted earlier brought back. The row shows the subject of its
+// own occurrence.
+TEST_F(EventTest, ASeriesSavedWithoutANewTimeOrReminderKeepsEachRowAtItsOccurrence)
+{
+    const QString kept = QStringLiteral("2030-05-02 09:00 / 2030-05-02 09:00 / 2030-05-02 08:45: Retro");
+    const struct {
+        const char* Name;
+        std::function<void(TEvent&)> Change;
+    } cases[] = {
+        {"the series renamed", [](TEvent& E) { E.SetContent(QStringLiteral("Daily stand-up")); }},
+        {"another occurrence labelled", [](TEvent& E) { E.EditSpecialItem(At(2030, 5, 4, 9))->SetLabelID(2); }},
+        {"another occurrence silenced",
+         [](TEvent& E) { E.EditSpecialItem(At(2030, 5, 4, 9))->SetRemindType(TRemindType::rtNoRemind); }},
+        {"a later occurrence brought back", [](TEvent& E) { E.UnDeleteItem(At(2030, 5, 5, 9)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetClock([] { return At(2030, 4, 30, 12); });
+        const int32_t key = SavedDaily([](TEvent& E) { E.DeleteItem(At(2030, 5, 5, 9)); })->Key();
+        {
+            TEventPtr event = Load(key);
+            event->EditSpecialItem(At(2030, 5, 2, 9))->SetContent(QStringLiteral("Retro"));
+            event->Save();
+        }
+        SetClock([] { return At(2030, 5, 1, 9, 8); });
+        TReminder::Dismiss(ReminderID(key));
+        ASSERT_EQ(ReminderRows(key), QStringList({kept}));
+
+        TEventPtr event = Load(key);
+        c.Change(*event);
+        event->Save();
+        EXPECT_EQ(ReminderRows(key), QStringList({kept}));
+    }
+}
+
 // The reminder rows of a daily series (1 May 2030 on, 09:00 to 10:00) follow
 // its first occurrence, from the current one on, that reminds: occurrences
 // whose own reminder is off are passed over, and a series that does not remind

@@ -154,6 +154,8 @@ void TSharedFileFixture::Build(TSharedFileFixture& AFixture, TContent& AContent)
     {
         TDomainObjectPtr<TEvent> event = TEvent::Create(NullID, false);
         event->SetContent(QStringLiteral("Review"));
+        // Public: new events of a shared file are private by default.
+        event->SetIsPrivate(false);
         event->SetStartTime(At(2030, 1, 7, 9));
         event->SetEndTime(At(2030, 1, 7, 10));
         event->SetRecurrencePattern(TRecurrencePattern::rpWeekly);

@@ -6,6 +6,7 @@
 // Mark Complete leaves the tasks the user may not edit.
 
 #include "Event.h"
+#include "EventItem.h"
 #include "FixtureDataFile.h"
 #include "MultiUserTestSupport.h"
 #include "Options.h"
@@ -186,6 +187,25 @@ protected:
     }
     int32_t Task(int AIndex = 0) { return FirstKey(QStringLiteral("T_Task"), AIndex); }
     int32_t Event(int AIndex = 0) { return FirstKey(QStringLiteral("T_Event"), AIndex); }
+    // A daily series "Stand-up" of an hour from AStart on, reminding 15
+    // minutes before each occurrence; answers its key.
+    static int32_t SaveDailySeries(TDateTime AStart)
+    {
+        TDomainObjectPtr<TEvent> series = TEvent::Create(NullID, false);
+        series->EnsureEditMode();
+        series->SetContent(QStringLiteral("Stand-up"));
+        series->SetStartTime(AStart);
+        series->SetEndTime(AStart + Hour);
+        series->SetRecurrencePattern(TRecurrencePattern::rpDaily);
+        series->SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
+        series->SetRecurrenceFrequency(1);
+        series->SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+        series->SetRecurrenceStartDate(std::floor(AStart));
+        series->SetRemindType(TRemindType::rtBeforeStartTime);
+        series->SetRemindBeforeMinutes(15);
+        series->Save();
+        return series->Key();
+    }
 };
 
 } // namespace
@@ -582,20 +602,7 @@ TEST_F(ReminderFrmTest, OpenHandsTheRecordsToTheEditorsInListOrder)
 TEST_F(ReminderFrmTest, DeletingOneOccurrenceOfASeriesKeepsTheSeries)
 {
     SetClock([] { return At(2030, 5, 1, 8, 50); });
-    TDomainObjectPtr<TEvent> series = TEvent::Create(NullID, false);
-    series->EnsureEditMode();
-    series->SetContent(QStringLiteral("Stand-up"));
-    series->SetStartTime(At(2030, 5, 1, 9));
-    series->SetEndTime(At(2030, 5, 1, 10));
-    series->SetRecurrencePattern(TRecurrencePattern::rpDaily);
-    series->SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
-    series->SetRecurrenceFrequency(1);
-    series->SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
-    series->SetRecurrenceStartDate(EncodeDate(2030, 5, 1));
-    series->SetRemindType(TRemindType::rtBeforeStartTime);
-    series->SetRemindBeforeMinutes(15);
-    series->Save();
-    const int32_t key = series->Key();
+    const int32_t key = SaveDailySeries(At(2030, 5, 1, 9));
     Check();
     ASSERT_EQ(FForm->ListedReminderIDs().size(), 1);
     const int32_t row = FForm->ListedReminderIDs().first();
@@ -620,6 +627,87 @@ TEST_F(ReminderFrmTest, DeletingOneOccurrenceOfASeriesKeepsTheSeries)
     EXPECT_FALSE(loaded->ItemDeleted(At(2030, 5, 2, 9)));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT C_DeletedFlag FROM T_Event WHERE C_ID = %1").arg(key)).toInt(), 0);
     EXPECT_TRUE(FMsgBox->Asked.isEmpty()) << "a series asks only which part to delete";
+}
+
+// Today's reminder of a daily series, dismissed or snoozed in the window,
+// stays away when another occurrence is renamed, moved or deleted and the
+// series saved: the manager's next check, which would show a row due again,
+// shows nothing; a snoozed one comes back when its snooze has run.
+TEST_F(ReminderFrmTest, ADismissedOrSnoozedReminderOfASeriesStaysAwayWhenAnotherOccurrenceChanges)
+{
+    enum class TChange { Renamed, Moved, Deleted };
+    const struct {
+        const char* Name;
+        bool Snooze;
+        TChange Change;
+    } cases[] = {
+        {"dismissed, another renamed", false, TChange::Renamed},
+        {"dismissed, another moved", false, TChange::Moved},
+        {"dismissed, another deleted", false, TChange::Deleted},
+        {"snoozed, another renamed", true, TChange::Renamed},
+        {"snoozed, another moved", true, TChange::Moved},
+        {"snoozed, another deleted", true, TChange::Deleted},
+    };
+    // Only the series' reminder is to be shown.
+    Exec({QStringLiteral("DELETE FROM T_Reminder")});
+    TReminderManager* manager = TReminderManager::Sole(false);
+    // The clock outlives the test's frame (a failed assertion leaves it set).
+    const auto clock = std::make_shared<TDateTime>(0);
+    TDateTime& now = *clock;
+    SetClock([clock] { return *clock; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        now = At(2030, 5, 1, 12, 30);
+        const int32_t key = SaveDailySeries(At(2030, 5, 1, 13));
+
+        now = At(2030, 5, 1, 13, 8);
+        Check();
+        ASSERT_EQ(FForm->ListedReminderIDs().size(), 1);
+        const int32_t row = FForm->ListedReminderIDs().first();
+        EXPECT_EQ(FForm->FindItem(row)->text(1), QStringLiteral("Overdue 8 minute(s)"));
+        Select({row});
+        if (c.Snooze) {
+            FForm->cbPauseTimeUnit()->setCurrentIndex(
+                FForm->cbPauseTimeUnit()->findData(static_cast<int>(TTimeUnit::tuMinute)));
+            FForm->cbPauseTimeAmount()->setEditText(QStringLiteral("5"));
+            FForm->actPause()->trigger();
+        } else {
+            FForm->actClearReminding()->trigger();
+        }
+        ASSERT_TRUE(FForm->ListedReminderIDs().isEmpty());
+        ASSERT_FALSE(FForm->isVisible());
+
+        TDomainObjectPtr<TEvent> event = TEvent::Create(key, false);
+        event->EnsureEditMode();
+        const TDateTime other = At(2030, 5, 3, 13);
+        switch (c.Change) {
+        case TChange::Renamed:
+            event->EditSpecialItem(other)->SetContent(QStringLiteral("Retro"));
+            break;
+        case TChange::Moved: {
+            TEventItem* item = event->EditSpecialItem(other);
+            item->SetStartTime(other + 2 * Hour);
+            item->SetEndTime(other + 3 * Hour);
+            break;
+        }
+        case TChange::Deleted:
+            event->DeleteItem(other);
+            break;
+        }
+        event->Save();
+
+        // The manager's next check would list a row that is due.
+        now += 10.0 / 86400;
+        manager->TimerTimer();
+        EXPECT_TRUE(FForm->ListedReminderIDs().isEmpty());
+        EXPECT_FALSE(FForm->isVisible());
+        if (c.Snooze) {
+            now = At(2030, 5, 1, 13, 13) + 10.0 / 86400;
+            manager->TimerTimer();
+            EXPECT_EQ(FForm->ListedReminderIDs(), QList<int32_t>({row})) << "back when the snooze has run";
+        }
+        FForm->actClearAllReminding()->trigger();
+    }
 }
 
 // ---- A shared file
