@@ -706,6 +706,49 @@ TEST_F(PairPhoneTest, AfterAMessageWasGivenUpTheNextOneReachesThePhoneAgain)
     EXPECT_EQ(FRecorder->FatalErrors, 1);
 }
 
+// A message given up fails only itself: the phone proved itself and its own
+// connection is still heard, so it stays listed, and what it asks next is
+// answered (on a new connection to where it proved itself).
+TEST_F(PairPhoneTest, AMessageGivenUpLeavesThePhoneListedAndItsNextRequestIsAnswered)
+{
+    auto manager = StartManager();
+    TPhone phone;
+    PairThroughAnnouncement(*manager, phone);
+    ASSERT_NO_FATAL_FAILURE(HearOwnConnection(*manager, phone));
+    const qsizetype listsBefore = FRecorder->DeviceLists.size();
+
+    // The phone's app sleeps: the component's message to it is given up.
+    phone.Command({{"cmd", "sleep"}});
+    ASSERT_FALSE(phone.WaitFor(QStringLiteral("asleep")).isEmpty());
+    manager->SendMessage(phone.Id(), QStringLiteral("AgreeSync"), QStringLiteral("given up"));
+    // (every change of the list that the failure makes comes before it)
+    ASSERT_TRUE(WaitUntil([&] { return FRecorder->FatalErrors == 1; }, 30000)) << qPrintable(manager->GetDebugLog());
+
+    // The phone wakes and asks again on its own connection.
+    phone.Command({{"cmd", "wake"}});
+    ASSERT_TRUE(phone.WaitFor(QStringLiteral("awake")).value("ok").toBool());
+    phone.Command({{"cmd", "send"}, {"c", "RequestSync"}, {"m", "again"}});
+    ASSERT_TRUE(WaitUntil([&] { return !FRecorder->Messages.isEmpty(); })) << qPrintable(manager->GetDebugLog());
+    // It was listed all along.
+    for (qsizetype i = listsBefore; i < FRecorder->DeviceLists.size(); ++i) {
+        bool listed = false;
+        for (const TqvPairDeviceInfo& device : FRecorder->DeviceLists.at(i))
+            listed = listed || device.FDeviceId == phone.Id();
+        EXPECT_TRUE(listed) << i << qPrintable(manager->GetDebugLog());
+    }
+    EXPECT_TRUE(FRecorder->LastDevicesHave(phone.Id()));
+    // The answer reaches it at the address of its request.
+    const QString address = FRecorder->Messages.first().Address;
+    EXPECT_EQ(address, QStringLiteral("127.0.0.1"));
+    manager->SendMessageTo(phone.Id(), address, QStringLiteral("RejectSync"), QStringLiteral("RejectSync"));
+    EXPECT_FALSE(phone
+                     .WaitFor(QStringLiteral("msg"), 30000,
+                              [](const QJsonObject& AEvent) { return AEvent.value("c").toString() == "RejectSync"; })
+                     .isEmpty())
+        << qPrintable(phone.Transcript()) << qPrintable(manager->GetDebugLog());
+    EXPECT_EQ(FRecorder->FatalErrors, 1);
+}
+
 // A phone with an address of each family that connects from one and then the
 // other is heard every time: each switch is proved at the new address (the
 // latest proof holds the id), and the component's connection to it follows,

@@ -1,0 +1,6 @@
+#include "qvPeerText.h"
+
+QString TPeerText::OneLine(const QString& AText, int /*AMaxLength*/)
+{
+    return AText;
+}
