@@ -93,12 +93,13 @@ TEST(PairPeerTextTest, APeersTextInThePairingLogStaysWithinItsLine)
         logger.Log(QStringLiteral("TCPServer: ") + name.Sent);
     const QStringList lines = logger.AsString().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), names.size()) << qPrintable(logger.AsString().left(2000));
-    const QRegularExpression own(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d TCPServer: "));
+    // the time, a blank, the line the program wrote
+    const QRegularExpression own(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d TCPServer:"));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(names.at(i).Label);
         EXPECT_TRUE(own.match(lines.at(i)).hasMatch()) << qPrintable(lines.at(i).left(200));
-        const QString text = lines.at(i).mid(lines.at(i).indexOf(QStringLiteral("TCPServer: ")));
-        EXPECT_EQ(text, TPeerText::OneLine(QStringLiteral("TCPServer: ") + names.at(i).Sent, TPeerText::LogLineLength));
+        EXPECT_EQ(lines.at(i).mid(13),
+                  TPeerText::OneLine(QStringLiteral("TCPServer: ") + names.at(i).Sent, TPeerText::LogLineLength));
     }
 }
 
