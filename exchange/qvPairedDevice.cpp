@@ -35,6 +35,7 @@ TqvPairDevice::TDetachedClient TqvPairDevice::DetachClientThreadLocked()
     client.FailureReported = std::exchange(FFailureReported, false);
     ++FGeneration;
     FPresent = false;
+    FClientWelcomed = false;
     return client;
 }
 
@@ -42,6 +43,13 @@ bool TqvPairDevice::SuccessPairedLocked() const
 {
     return !FNotCompatible && !FDeviceId.isEmpty() && !FWelcomeMessage.isEmpty() && FTCPClientThread &&
            !FTCPClientThread->ConnectError();
+}
+
+bool TqvPairDevice::FailedAfterProof() const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return !FNotCompatible && !FDeviceId.isEmpty() && !FWelcomeMessage.isEmpty() && FTCPClientThread &&
+           FTCPClientThread->ConnectError() && FClientWelcomed && !FProven.isEmpty();
 }
 
 bool TqvPairDevice::SuccessPaired() const
@@ -497,6 +505,7 @@ void TqvPairDevice::ClientWelcome(int AGeneration, const QString& AMessage)
                     FProven = address;
                 }
                 FPresent = true;
+                FClientWelcomed = true;
             }
         } else {
             FLogger->Log(QStringLiteral("不兼容: ") + FDeviceId);

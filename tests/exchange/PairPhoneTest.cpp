@@ -749,6 +749,24 @@ TEST_F(PairPhoneTest, AMessageGivenUpLeavesThePhoneListedAndItsNextRequestIsAnsw
     EXPECT_EQ(FRecorder->FatalErrors, 1);
 }
 
+// The phone stays listed after a message given up only while its own
+// connection is heard: once it closes that too, it leaves the list.
+TEST_F(PairPhoneTest, APhoneListedAfterAMessageGivenUpLeavesOnceItIsHeardNoMore)
+{
+    auto manager = StartManager();
+    TPhone phone;
+    PairThroughAnnouncement(*manager, phone);
+    ASSERT_NO_FATAL_FAILURE(HearOwnConnection(*manager, phone));
+    phone.Command({{"cmd", "sleep"}});
+    ASSERT_FALSE(phone.WaitFor(QStringLiteral("asleep")).isEmpty());
+    manager->SendMessage(phone.Id(), QStringLiteral("AgreeSync"), QStringLiteral("given up"));
+    ASSERT_TRUE(WaitUntil([&] { return FRecorder->FatalErrors == 1; }, 30000)) << qPrintable(manager->GetDebugLog());
+    ASSERT_TRUE(FRecorder->LastDevicesHave(phone.Id()));
+    phone.Command({{"cmd", "hangup"}});
+    EXPECT_TRUE(WaitUntil([&] { return !FRecorder->LastDevicesHave(phone.Id()); }, 30000))
+        << qPrintable(manager->GetDebugLog());
+}
+
 // A phone with an address of each family that connects from one and then the
 // other is heard every time: each switch is proved at the new address (the
 // latest proof holds the id), and the component's connection to it follows,
