@@ -105,6 +105,17 @@ void SynchronizeDialogStep(TEndToEndRun& ARun)
     ProcessEventsUntil([&] { return form->SyncStatus() == TSynchronizeForm::ssAskedToSync; }, 30000);
     ProcessEventsUntil([] { return false; }, 300);
     ARun.Capture(form.get(), QStringLiteral("SynchronizeQuestion"));
+    // the user says No; the phone asks again, under a name that tries to
+    // write lines of its own into the question
+    form->reject();
+    QSaveFile askAgainFile(QDir(ARun.OutputFolder()).filePath(QStringLiteral("SynchronizeDialog.ask2")));
+    if (askAgainFile.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        askAgainFile.write("1");
+        askAgainFile.commit();
+    }
+    ProcessEventsUntil([&] { return form->SyncStatus() == TSynchronizeForm::ssAskedToSync; }, 30000);
+    ProcessEventsUntil([] { return false; }, 300);
+    ARun.Capture(form.get(), QStringLiteral("SynchronizeHostileQuestion"));
     form->reject();
     form.reset();
 }
