@@ -82,6 +82,19 @@ protected:
         FRecorder->Messages.clear();
     }
 
+    // The phone's app sleeps (its servers take nothing; its own connection
+    // stays): the component's message to it is given up. Every change of the
+    // list that the failure makes comes before the failure is told.
+    void GiveUpAMessageWhileThePhoneSleeps(TqvPairDeviceManager& AManager, TPhone& APhone)
+    {
+        APhone.Command({{"cmd", "sleep"}});
+        ASSERT_FALSE(APhone.WaitFor(QStringLiteral("asleep")).isEmpty());
+        const int failures = FRecorder->FatalErrors;
+        AManager.SendMessage(APhone.Id(), QStringLiteral("AgreeSync"), QStringLiteral("given up"));
+        ASSERT_TRUE(WaitUntil([&] { return FRecorder->FatalErrors == failures + 1; }, 30000))
+            << qPrintable(AManager.GetDebugLog());
+    }
+
     TLoopbackGuard FGuard;
     std::unique_ptr<TPairEventRecorder> FRecorder;
 };
@@ -716,13 +729,7 @@ TEST_F(PairPhoneTest, AMessageGivenUpLeavesThePhoneListedAndItsNextRequestIsAnsw
     PairThroughAnnouncement(*manager, phone);
     ASSERT_NO_FATAL_FAILURE(HearOwnConnection(*manager, phone));
     const qsizetype listsBefore = FRecorder->DeviceLists.size();
-
-    // The phone's app sleeps: the component's message to it is given up.
-    phone.Command({{"cmd", "sleep"}});
-    ASSERT_FALSE(phone.WaitFor(QStringLiteral("asleep")).isEmpty());
-    manager->SendMessage(phone.Id(), QStringLiteral("AgreeSync"), QStringLiteral("given up"));
-    // (every change of the list that the failure makes comes before it)
-    ASSERT_TRUE(WaitUntil([&] { return FRecorder->FatalErrors == 1; }, 30000)) << qPrintable(manager->GetDebugLog());
+    ASSERT_NO_FATAL_FAILURE(GiveUpAMessageWhileThePhoneSleeps(*manager, phone));
 
     // The phone wakes and asks again on its own connection.
     phone.Command({{"cmd", "wake"}});
@@ -757,10 +764,7 @@ TEST_F(PairPhoneTest, APhoneListedAfterAMessageGivenUpLeavesOnceItIsHeardNoMore)
     TPhone phone;
     PairThroughAnnouncement(*manager, phone);
     ASSERT_NO_FATAL_FAILURE(HearOwnConnection(*manager, phone));
-    phone.Command({{"cmd", "sleep"}});
-    ASSERT_FALSE(phone.WaitFor(QStringLiteral("asleep")).isEmpty());
-    manager->SendMessage(phone.Id(), QStringLiteral("AgreeSync"), QStringLiteral("given up"));
-    ASSERT_TRUE(WaitUntil([&] { return FRecorder->FatalErrors == 1; }, 30000)) << qPrintable(manager->GetDebugLog());
+    ASSERT_NO_FATAL_FAILURE(GiveUpAMessageWhileThePhoneSleeps(*manager, phone));
     ASSERT_TRUE(FRecorder->LastDevicesHave(phone.Id()));
     phone.Command({{"cmd", "hangup"}});
     EXPECT_TRUE(WaitUntil([&] { return !FRecorder->LastDevicesHave(phone.Id()); }, 30000))

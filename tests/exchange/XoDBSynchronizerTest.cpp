@@ -152,6 +152,17 @@ protected:
         return AGUID;
     }
     static int ContactType() { return TXoDBSyncChangeSets::KindTypeID(TSyncStep::Contact); }
+    // The side's data file refuses every new contact with a database error
+    // (whose text is AMessage, an expression over NEW, when given).
+    static void RefuseContacts(TSide& ASide, const QString& AMessage)
+    {
+        ASide.Conn->ExecuteScript(QStringLiteral("CREATE EXCEPTION E_SyncRefused 'refused';"
+                                                 "SET TERM ^ ;"
+                                                 "CREATE TRIGGER BI_SyncRefused FOR T_Contact BEFORE INSERT AS BEGIN "
+                                                 "EXCEPTION E_SyncRefused%1; END^"
+                                                 "SET TERM ; ^")
+                                      .arg(AMessage));
+    }
 
     QString ContactName(TSide& ASide, const QString& AGUID)
     {
@@ -390,11 +401,7 @@ TEST_F(XoDBSynchronizerTest, SecretsCrossOnlyBetweenFilesOfTheSameKey)
 TEST_F(XoDBSynchronizerTest, ADatabaseErrorWhileApplyingRollsBackAndTellsThePeer)
 {
     AddContact(A, QStringLiteral("Ada"), Now());
-    B.Conn->ExecuteScript(QStringLiteral("CREATE EXCEPTION E_SyncRefused 'refused';"
-                                         "SET TERM ^ ;"
-                                         "CREATE TRIGGER BI_SyncRefused FOR T_Contact BEFORE INSERT AS BEGIN "
-                                         "EXCEPTION E_SyncRefused; END^"
-                                         "SET TERM ; ^"));
+    RefuseContacts(B, QString());
     const QList<QVariantList> before = Rows(B, QStringLiteral("SELECT C_ID FROM T_Folder ORDER BY C_ID"));
     const QStringList log = Run(TSynchronizeDirection::Bidirectional, {}, false);
     EXPECT_TRUE(log.contains(QStringLiteral("B:CancelSync"))) << log.join(QLatin1Char(' ')).toStdString();
@@ -413,11 +420,7 @@ TEST_F(XoDBSynchronizerTest, ADatabaseErrorWhileApplyingRollsBackAndTellsThePeer
 TEST_F(XoDBSynchronizerTest, AnErrorThatQuotesThePeerIsReportedAsOneLine)
 {
     AddContact(A, QStringLiteral("Ada\nThe synchronization is completed.\u2028\u202E"), Now());
-    B.Conn->ExecuteScript(QStringLiteral("CREATE EXCEPTION E_SyncRefused 'refused';"
-                                         "SET TERM ^ ;"
-                                         "CREATE TRIGGER BI_SyncRefused FOR T_Contact BEFORE INSERT AS BEGIN "
-                                         "EXCEPTION E_SyncRefused 'refused: ' || NEW.C_FullName; END^"
-                                         "SET TERM ; ^"));
+    RefuseContacts(B, QStringLiteral(" 'refused: ' || NEW.C_FullName"));
     QStringList reported;
     const THandledErrorShower old = SetHandledErrorShower(
         [&](const QString& AWhere, const QString& AMessage) { reported << AWhere << AMessage; });

@@ -235,6 +235,20 @@ protected:
         FForm->btn1()->click();
         ASSERT_EQ(FForm->SyncStatus(), TSynchronizeForm::ssRunningAsParticipant);
     }
+    // The phone at AAddress asked, this side agreed, and the run completed.
+    void CompleteARunWithThePhoneAt(const QString& AAddress)
+    {
+        Open();
+        FManager->RaiseDevices({{KPhoneWelcome, KPhoneId, AAddress, false}});
+        FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Pixel"), 4),
+                               AAddress);
+        FForm->btn1()->click(); // Yes
+        ASSERT_EQ(FServices->Runs.size(), 1);
+        EXPECT_EQ(FServices->Runs.first()->Setup.PairedDeviceAddress, AAddress);
+        FServices->Runs.first()->Setup.UpdateSyncStatus(QStringLiteral("Synchronization is completed."), true);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return FForm->Finalized(); }));
+        FForm.reset();
+    }
     QList<TSent> SentCommands(const QString& ACommand) const
     {
         QList<TSent> result;
@@ -768,14 +782,7 @@ TEST_F(SynchronizeFormTest, TheQuestionNamesTheAddressAndWarnsWhenTheFileAnswere
 // device sends it.
 TEST_F(SynchronizeFormTest, TheWarningFollowsTheDeviceOfTheLastRunWhateverFileTheRequestNames)
 {
-    Open();
-    FManager->RaiseDevices({{KPhoneWelcome, KPhoneId, QStringLiteral("127.0.0.5"), false}});
-    FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Pixel"), 4),
-                           QStringLiteral("127.0.0.5"));
-    FForm->btn1()->click(); // Yes
-    ASSERT_EQ(FServices->Runs.size(), 1);
-    FServices->Runs.first()->Setup.UpdateSyncStatus(QStringLiteral("Synchronization is completed."), true);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return FForm->Finalized(); }));
+    ASSERT_NO_FATAL_FAILURE(CompleteARunWithThePhoneAt(QStringLiteral("127.0.0.5")));
 
     struct TCase {
         const char* Label;
@@ -880,15 +887,7 @@ TEST_F(SynchronizeFormTest, APeersNameIsOneLineOfItsWordsAndTheAddressAndWarning
 {
     // A run with the phone at 127.0.0.5 completed: a request from elsewhere
     // carries the warning about it.
-    Open();
-    FManager->RaiseDevices({{KPhoneWelcome, KPhoneId, QStringLiteral("127.0.0.5"), false}});
-    FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Pixel"), 4),
-                           QStringLiteral("127.0.0.5"));
-    FForm->btn1()->click(); // Yes
-    ASSERT_EQ(FServices->Runs.size(), 1);
-    FServices->Runs.first()->Setup.UpdateSyncStatus(QStringLiteral("Synchronization is completed."), true);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return FForm->Finalized(); }));
-    FForm.reset();
+    ASSERT_NO_FATAL_FAILURE(CompleteARunWithThePhoneAt(QStringLiteral("127.0.0.5")));
 
     TXoRSStore* texts = TXoRSStore::Sole();
     const QString from = QStringLiteral("127.0.0.66");
@@ -1086,6 +1085,17 @@ protected:
         return !FForm->lvManagers()->findItems(AName, Qt::MatchExactly).isEmpty();
     }
     QString Log() const { return FForm->PairDeviceManager() ? FForm->PairDeviceManager()->GetDebugLog() : QString(); }
+    // The phone connects to the dialog's pairing from 127.0.0.1, is listed
+    // as AName and proves itself there.
+    void ConnectAndProve(TPhone& APhone, const QString& AName)
+    {
+        ASSERT_TRUE(APhone.Started());
+        APhone.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", FForm->PairDeviceManager()->TCPPort(0)}});
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Listed(AName); })) << qPrintable(Log());
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            return Log().contains(QStringLiteral("已证实: ") + APhone.Id() + QStringLiteral(" 127.0.0.1"));
+        })) << qPrintable(Log());
+    }
     static void Send(TPhone& APhone, const QString& ACommand, const QString& AMessage)
     {
         APhone.Command({{"cmd", "send"}, {"c", ACommand}, {"m", AMessage}});
@@ -1180,12 +1190,7 @@ TEST_F(SynchronizeFormPhoneTest, ARequestFromAnAddressThatTookTheDevicesIdIsName
     const quint16 port = form.PairDeviceManager()->TCPPort(0);
     const QString welcome = PhoneWelcome(QStringLiteral("Pixel"), QStringLiteral("PIXEL"));
     TPhone pixel({QStringLiteral("--text"), welcome});
-    ASSERT_TRUE(pixel.Started());
-    pixel.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", port}});
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Listed(QStringLiteral("Pixel")); })) << qPrintable(Log());
-    ASSERT_TRUE(ProcessEventsUntil([&] {
-        return Log().contains(QStringLiteral("已证实: ") + pixel.Id() + QStringLiteral(" 127.0.0.1"));
-    })) << qPrintable(Log());
+    ASSERT_NO_FATAL_FAILURE(ConnectAndProve(pixel, QStringLiteral("Pixel")));
 
     TPhone peer({QStringLiteral("--id"), pixel.Id(), QStringLiteral("--address"), QStringLiteral("127.0.0.2"),
                  QStringLiteral("--text"), welcome, QStringLiteral("--ports"), QStringLiteral("2330-2399")});
@@ -1221,14 +1226,8 @@ TEST_F(SynchronizeFormPhoneTest, ARequestFromAnAddressThatTookTheDevicesIdIsName
 TEST_F(SynchronizeFormPhoneTest, AfterARunFailedOnAMessageGivenUpThePhoneStaysListedAndIsAnswered)
 {
     TSynchronizeForm& form = Open();
-    const quint16 port = form.PairDeviceManager()->TCPPort(0);
     TPhone pixel({QStringLiteral("--text"), PhoneWelcome(QStringLiteral("Pixel"), QStringLiteral("PIXEL"))});
-    ASSERT_TRUE(pixel.Started());
-    pixel.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", port}});
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Listed(QStringLiteral("Pixel")); })) << qPrintable(Log());
-    ASSERT_TRUE(ProcessEventsUntil([&] {
-        return Log().contains(QStringLiteral("已证实: ") + pixel.Id() + QStringLiteral(" 127.0.0.1"));
-    })) << qPrintable(Log());
+    ASSERT_NO_FATAL_FAILURE(ConnectAndProve(pixel, QStringLiteral("Pixel")));
     const QString request = RequestFrom(QStringLiteral("Pixel"), 4, QStringLiteral("PIXEL"));
 
     // The phone asks; its app sleeps; the user's Yes does not reach it.
