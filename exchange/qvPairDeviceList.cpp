@@ -92,7 +92,7 @@ TqvPairDeviceInfoArray TPairDeviceList::Paired(const std::function<bool(const QS
 {
     TqvPairDeviceInfoArray paired;
     for (const auto& device : FDevices)
-        if (device->SuccessPaired() || (AHeard && device->FailedAfterProof() && AHeard(device->DeviceId())))
+        if (device->SuccessPaired() || (AHeard && device->FailedSinceProof() && AHeard(device->DeviceId())))
             paired.append({device->WelcomeMessage(), device->DeviceId(), device->ProvenAddress(), device->Disputed()});
     std::sort(paired.begin(), paired.end(), [](const TqvPairDeviceInfo& A, const TqvPairDeviceInfo& B) {
         return QString::compare(A.FDeviceId, B.FDeviceId, Qt::CaseSensitive) < 0;

@@ -35,7 +35,6 @@ TqvPairDevice::TDetachedClient TqvPairDevice::DetachClientThreadLocked()
     client.FailureReported = std::exchange(FFailureReported, false);
     ++FGeneration;
     FPresent = false;
-    FClientWelcomed = false;
     return client;
 }
 
@@ -45,11 +44,11 @@ bool TqvPairDevice::SuccessPairedLocked() const
            !FTCPClientThread->ConnectError();
 }
 
-bool TqvPairDevice::FailedAfterProof() const
+bool TqvPairDevice::FailedSinceProof() const
 {
     std::lock_guard<std::mutex> guard(FStateLock);
     return !FNotCompatible && !FDeviceId.isEmpty() && !FWelcomeMessage.isEmpty() && FTCPClientThread &&
-           FTCPClientThread->ConnectError() && FClientWelcomed && !FProven.isEmpty();
+           FTCPClientThread->ConnectError() && !FProven.isEmpty();
 }
 
 bool TqvPairDevice::SuccessPaired() const
@@ -505,7 +504,6 @@ void TqvPairDevice::ClientWelcome(int AGeneration, const QString& AMessage)
                     FProven = address;
                 }
                 FPresent = true;
-                FClientWelcomed = true;
             }
         } else {
             FLogger->Log(QStringLiteral("不兼容: ") + FDeviceId);

@@ -26,7 +26,6 @@
 // goes there. The proof starts afresh when the device proves itself at
 // another address (the outgoing connection then moves there), or again after
 // it was away (the outgoing connection lost or failed).
-
 class TqvPairDevice {
 public:
     using TDeviceEvent = std::function<void(TqvPairDevice* ADevice)>;
@@ -77,11 +76,12 @@ public:
     void PrepareFree();
 
     bool SuccessPaired() const;
-    // The outgoing connection failed (a message given up) after the device
-    // proved itself on it: the next message goes out on a new connection to
-    // the proof's address (see SendMessage). While the device is heard
-    // otherwise, it is listed as paired (TPairDeviceList::Paired).
-    bool FailedAfterProof() const;
+    // The outgoing connection failed (a message given up, or it could not be
+    // made again) while the device has a proof: the next message goes out on
+    // a new connection to the proof's address (see SendMessage). While the
+    // device is heard otherwise, it is listed as paired
+    // (TPairDeviceList::Paired).
+    bool FailedSinceProof() const;
     // The address of the device's proof (empty: it never proved itself). A
     // change is reported like the paired state.
     QString ProvenAddress() const;
@@ -173,9 +173,6 @@ private:
     QString FLastProven;
     QString FProven;
     bool FPresent = false;
-    // The device's welcome came on the current client thread's connection
-    // (it proved itself there), even when that connection failed since.
-    bool FClientWelcomed = false;
     bool FFreshProof = false;
     // What the current client thread had not delivered was reported when it
     // failed.

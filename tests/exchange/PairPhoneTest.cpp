@@ -720,8 +720,9 @@ TEST_F(PairPhoneTest, AfterAMessageWasGivenUpTheNextOneReachesThePhoneAgain)
 }
 
 // A message given up fails only itself: the phone proved itself and its own
-// connection is still heard, so it stays listed, and what it asks next is
-// answered (on a new connection to where it proved itself).
+// connection is still heard, so it stays listed (also when a new connection
+// cannot be made to it while it sleeps), and what it asks next is answered
+// (on a new connection to where it proved itself).
 TEST_F(PairPhoneTest, AMessageGivenUpLeavesThePhoneListedAndItsNextRequestIsAnswered)
 {
     auto manager = StartManager();
@@ -730,6 +731,13 @@ TEST_F(PairPhoneTest, AMessageGivenUpLeavesThePhoneListedAndItsNextRequestIsAnsw
     ASSERT_NO_FATAL_FAILURE(HearOwnConnection(*manager, phone));
     const qsizetype listsBefore = FRecorder->DeviceLists.size();
     ASSERT_NO_FATAL_FAILURE(GiveUpAMessageWhileThePhoneSleeps(*manager, phone));
+    // Another message while it sleeps: the new connection cannot be made.
+    QList<bool> deliveries;
+    manager->SetOnMessageDelivery(
+        [&](TqvPairDeviceManager*, const QString&, bool ADelivered) { deliveries.append(ADelivered); });
+    manager->SendMessage(phone.Id(), QStringLiteral("CancelSync"), QStringLiteral("not delivered"));
+    ASSERT_TRUE(WaitUntil([&] { return !deliveries.isEmpty(); }, 30000)) << qPrintable(manager->GetDebugLog());
+    EXPECT_EQ(deliveries, QList<bool>{false});
 
     // The phone wakes and asks again on its own connection.
     phone.Command({{"cmd", "wake"}});
