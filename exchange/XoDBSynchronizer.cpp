@@ -1,6 +1,7 @@
 #include "XoDBSynchronizer.h"
 
 #include "DateTimeCore.h"
+#include "Exception.h"
 #include "Format.h"
 #include "XoDBFileBase.h"
 #include "XoMultiLang.h"
@@ -11,6 +12,7 @@
 #include "qvFIBConnection.h"
 #include "qvJsonWriter.h"
 #include "qvPairDevice.h"
+#include "qvPeerText.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -514,7 +516,13 @@ void TXoDBSynchronizer::Fail(const QString& AReason, const QString& AStatus)
 {
     // Nothing of the run stays: the peer is told (at the address where the
     // run began, the only one it talks to), the transaction rolled back.
-    ReportHandledError(QStringLiteral("synchronisation run failed: %1").arg(AReason));
+    // The error may quote what the peer sent (a value a database error
+    // names): the user and the log see it as one line of the peer's words.
+    const std::exception_ptr error = std::current_exception();
+    ReportHandledError(
+        QStringLiteral("synchronisation run failed: %1").arg(TPeerText::OneLine(AReason, TPeerText::MessageLength)),
+        error ? std::make_exception_ptr(Exception(TPeerText::OneLine(ErrorMessageOf(error), TPeerText::MessageLength)))
+              : std::exception_ptr());
     FFailed = true;
     FTerminated = true;
     Send(QStringLiteral("CancelSync"), QStringLiteral("CancelSync"));

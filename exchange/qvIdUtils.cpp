@@ -38,6 +38,39 @@ QString SystemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// An IPv6 address in hexadecimal groups without leading zeros, the longest
+// run of two or more zero groups (the first of equal ones) written "::"
+// (RFC 5952), and never with a dotted part.
+QString IPv6Text(const Q_IPV6ADDR& AAddress)
+{
+    quint16 groups[8];
+    for (int i = 0; i < 8; ++i)
+        groups[i] = static_cast<quint16>((AAddress[2 * i] << 8) | AAddress[2 * i + 1]);
+    int runStart = -1, runLength = 0;
+    for (int i = 0; i < 8;) {
+        int j = i;
+        while (j < 8 && groups[j] == 0)
+            ++j;
+        if (j - i > runLength && j - i >= 2) {
+            runStart = i;
+            runLength = j - i;
+        }
+        i = j > i ? j : i + 1;
+    }
+    QString text;
+    for (int i = 0; i < 8; ++i) {
+        if (i == runStart) {
+            text += QStringLiteral("::");
+            i += runLength - 1;
+            continue;
+        }
+        if (!text.isEmpty() && !text.endsWith(QLatin1Char(':')))
+            text += QLatin1Char(':');
+        text += QString::number(groups[i], 16);
+    }
+    return text;
+}
+
 } // namespace
 
 TLocalAddressList TIdUtils::GetLocalAddressList()
@@ -213,14 +246,22 @@ QString TIdUtils::PeerAddressText(qintptr ADescriptor)
 
 QString TIdUtils::AddressText(const QHostAddress& AAddress)
 {
-    QHostAddress plain(AAddress);
-    plain.setScopeId(QString());
-    // An IPv4 peer seen through a dual-stack socket reads as ::ffff:a.b.c.d.
-    bool isV4 = false;
-    const quint32 v4 = plain.toIPv4Address(&isV4);
-    if (isV4 && plain.protocol() == QAbstractSocket::IPv6Protocol)
-        return QHostAddress(v4).toString();
-    return plain.toString();
+    if (AAddress.protocol() != QAbstractSocket::IPv6Protocol)
+        return AAddress.toString();
+    const Q_IPV6ADDR address = AAddress.toIPv6Address();
+    // An IPv4 peer seen through a dual-stack socket reads as ::ffff:a.b.c.d
+    // (the system hands that form only for IPv4 traffic, and drops IPv6
+    // packets that carry it): it is that IPv4 host.
+    bool mapped = address[10] == 0xff && address[11] == 0xff;
+    for (int i = 0; i < 10 && mapped; ++i)
+        mapped = address[i] == 0;
+    if (mapped)
+        return QHostAddress((quint32(address[12]) << 24) | (quint32(address[13]) << 16) |
+                            (quint32(address[14]) << 8) | quint32(address[15]))
+            .toString();
+    // Every other IPv6 address is written in hexadecimal only: a dotted part
+    // ("::127.0.0.1" for the IPv4-compatible ::7f00:1) reads as an IPv4 host.
+    return IPv6Text(address);
 }
 
 QString TIdUtils::HostWithScope(const QString& AAddress, uint32_t AScopeId)

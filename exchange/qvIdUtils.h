@@ -81,7 +81,11 @@ public:
     // the system does not tell it.
     static QString PeerAddressText(qintptr ADescriptor);
 
-    // An address text without its scope ("fe80::1" for "fe80::1%eth0").
+    // An address text without its scope ("fe80::1" for "fe80::1%eth0"). An
+    // IPv4-mapped address is the IPv4 host it maps ("127.0.0.1" for
+    // ::ffff:127.0.0.1); any other IPv6 address is written in hexadecimal
+    // groups only, so that it never reads as an IPv4 host ("::7f00:1", not
+    // "::127.0.0.1").
     static QString AddressText(const QHostAddress& AAddress);
     // "address%scope" for a non-zero scope id, else the address.
     static QString HostWithScope(const QString& AAddress, uint32_t AScopeId);

@@ -106,12 +106,26 @@ bool TPairClaims::Claim(quint64 AToken, const TClaim& AClaim, const std::functio
     }
 }
 
-void TPairClaims::Release(quint64 AToken)
+bool TPairClaims::Release(quint64 AToken)
 {
     std::lock_guard<std::mutex> guard(FLock);
+    const auto entry = FEntries.constFind(AToken);
+    const bool heard = entry != FEntries.constEnd() && FBindings.value(entry->Claim.DeviceId) == AToken &&
+                       HeardLocked(*entry);
     FEntries.remove(AToken);
     for (auto it = FBindings.begin(); it != FBindings.end();)
         it = it.value() == AToken ? FBindings.erase(it) : std::next(it);
+    return heard;
+}
+
+bool TPairClaims::Heard(const QString& ADeviceId) const
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    const auto binding = FBindings.constFind(ADeviceId);
+    if (binding == FBindings.constEnd())
+        return false;
+    const auto entry = FEntries.constFind(binding.value());
+    return entry != FEntries.constEnd() && HeardLocked(*entry);
 }
 
 void TPairClaims::ReleaseDevice(const QString& ADeviceId)

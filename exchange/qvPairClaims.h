@@ -98,8 +98,9 @@ public:
     // A connection the servers took in from AAddress, served on AThread: its
     // token.
     quint64 Open(const QString& AAddress, const TqvThread* AThread);
-    // The connection closed: its claim ends.
-    void Release(quint64 AToken);
+    // The connection closed: its claim ends. True when it was heard for its
+    // device (the device may be listed no more, see Heard).
+    bool Release(quint64 AToken);
     // The connection's welcome claims AClaim.DeviceId; while another
     // connection holds the id, a claim from the proof's address waits a
     // moment for it to close (AStop ends the wait early). False when the
@@ -118,6 +119,8 @@ public:
     TFollowUp SetProofs(const QHash<QString, QString>& AProofs, const QSet<QString>& AFresh);
     // The device was not found at the address: the claims waiting there close.
     void ProofFailed(const QString& ADeviceId, const QString& AAddress);
+    // Whether a connection of the device holds its id and is heard.
+    bool Heard(const QString& ADeviceId) const;
     // Whether a paired device proved itself at the address.
     bool IsPairedAddress(const QString& AAddress) const;
     // Whether the connection served on the thread is heard for a paired

@@ -88,11 +88,11 @@ bool TPairDeviceList::MakeRoomFor(const QString& AOrigin, const std::function<vo
     }
 }
 
-TqvPairDeviceInfoArray TPairDeviceList::Paired() const
+TqvPairDeviceInfoArray TPairDeviceList::Paired(const std::function<bool(const QString& ADeviceId)>& AHeard) const
 {
     TqvPairDeviceInfoArray paired;
     for (const auto& device : FDevices)
-        if (device->SuccessPaired())
+        if (device->SuccessPaired() || (AHeard && device->FailedSinceProof() && AHeard(device->DeviceId())))
             paired.append({device->WelcomeMessage(), device->DeviceId(), device->ProvenAddress(), device->Disputed()});
     std::sort(paired.begin(), paired.end(), [](const TqvPairDeviceInfo& A, const TqvPairDeviceInfo& B) {
         return QString::compare(A.FDeviceId, B.FDeviceId, Qt::CaseSensitive) < 0;

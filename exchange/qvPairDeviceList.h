@@ -42,8 +42,12 @@ public:
     // the way is paired (nothing more is taken out then).
     bool MakeRoomFor(const QString& AOrigin, const std::function<void(TDevicePtr)>& AForget);
     // The paired devices as the application sees them, sorted by device id
-    // (ordinal, case-sensitive).
-    TqvPairDeviceInfoArray Paired() const;
+    // (ordinal, case-sensitive). A device with a proof whose outgoing
+    // connection failed (a message given up, or it could not be made again)
+    // stays among them while AHeard answers that a connection of its own is
+    // heard (what it asks is answered on a new connection); it leaves once
+    // it is not.
+    TqvPairDeviceInfoArray Paired(const std::function<bool(const QString& ADeviceId)>& AHeard = {}) const;
     // The proofs of the devices that have one, and the devices whose proof
     // started afresh since the last call.
     void TakeProofs(QHash<QString, QString>& AProofs, QSet<QString>& AFresh);

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "qvErrorReport.h"
+#include "qvPeerText.h"
 
 #include <QTime>
 
@@ -23,10 +24,14 @@ QString DemangledName(const std::type_info& AType)
 
 void TPairDeviceLogger::Log(const QString& AMsg)
 {
-    std::lock_guard<std::mutex> guard(FLock);
-    if (!FActive)
+    if (!Active())
         return;
-    FMessages.append(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QLatin1Char(' ') + AMsg);
+    // What a peer sent stays within the line that quotes it.
+    const QString line = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QLatin1Char(' ') +
+                         TPeerText::OneLine(AMsg, TPeerText::LogLineLength);
+    std::lock_guard<std::mutex> guard(FLock);
+    if (FActive)
+        FMessages.append(line);
 }
 
 void TPairDeviceLogger::Log(const std::exception_ptr& AError)

@@ -11,7 +11,8 @@
 
 class TPairDeviceLogger {
 public:
-    // Appends "hh:mm:ss.zzz" (the current time), a blank and the text.
+    // Appends "hh:mm:ss.zzz" (the current time), a blank and the text as one
+    // line (TPeerText: the text may quote what a peer sent).
     void Log(const QString& AMsg);
     // The error's class and message: "EClass: message".
     void Log(const std::exception_ptr& AError);

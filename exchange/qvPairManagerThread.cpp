@@ -453,7 +453,12 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
         }
     }
     reader.Clear();
-    FClaims.Release(connection.Token);
+    // (a device listed while it is heard may leave the list)
+    if (FClaims.Release(connection.Token) && !Destroying()) {
+        TPairTask changed;
+        changed.Kind = TPairTaskKind::PairDevicesChanged;
+        PushTask(changed);
+    }
 }
 
 void TPairDeviceManagerThread::SettleAcknowledgements(TqvThread& AThread, QTcpSocket& ASocket,
@@ -682,7 +687,8 @@ void TPairDeviceManagerThread::DoMessageReceived(const TPairTask& ATask)
 void TPairDeviceManagerThread::DoPairDevicesChanged()
 {
     UpdateProvenAddresses();
-    const TqvPairDeviceInfoArray paired = FDevices.Paired();
+    const TqvPairDeviceInfoArray paired =
+        FDevices.Paired([this](const QString& ADeviceId) { return FClaims.Heard(ADeviceId); });
     if (paired == FLastPairedDevices)
         return;
     FLastPairedDevices = paired;

@@ -44,6 +44,13 @@ bool TqvPairDevice::SuccessPairedLocked() const
            !FTCPClientThread->ConnectError();
 }
 
+bool TqvPairDevice::FailedSinceProof() const
+{
+    std::lock_guard<std::mutex> guard(FStateLock);
+    return !FNotCompatible && !FDeviceId.isEmpty() && !FWelcomeMessage.isEmpty() && FTCPClientThread &&
+           FTCPClientThread->ConnectError() && !FProven.isEmpty();
+}
+
 bool TqvPairDevice::SuccessPaired() const
 {
     std::lock_guard<std::mutex> guard(FStateLock);

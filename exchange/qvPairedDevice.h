@@ -76,6 +76,12 @@ public:
     void PrepareFree();
 
     bool SuccessPaired() const;
+    // The outgoing connection failed (a message given up, or it could not be
+    // made again) while the device has a proof: the next message goes out on
+    // a new connection to the proof's address (see SendMessage). While the
+    // device is heard otherwise, it is listed as paired
+    // (TPairDeviceList::Paired).
+    bool FailedSinceProof() const;
     // The address of the device's proof (empty: it never proved itself). A
     // change is reported like the paired state.
     QString ProvenAddress() const;

@@ -10,11 +10,13 @@
 #include "qvMsgBoxUtils.h"
 #include "qvMultiLang.h"
 #include "qvPairDeviceProtocol.h"
+#include "qvPeerText.h"
 #include "qvUIUtils.h"
 #include "qvUtils.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHash>
@@ -29,6 +31,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -56,13 +59,50 @@ TSynchronizeForm::TPairDeviceManagerFactory& ManagerFactory()
     return factory;
 }
 
-// Where each peer data file (by its GUID, else by the device id) answered at
-// the last run the dialog completed with it, for this program's run.
-QHash<QString, QString>& CompletedRunAddresses()
+// Where the peer answered at the last run the dialog completed with it, for
+// this program's run: by the device id the run talked to, and by the data
+// file (GUID) the peer named for the run.
+struct TCompletedRunAddresses {
+    QHash<QString, QString> ByDevice;
+    QHash<QString, QString> ByFile;
+};
+
+TCompletedRunAddresses& CompletedRunAddresses()
 {
-    static QHash<QString, QString> addresses;
+    static TCompletedRunAddresses addresses;
     [[maybe_unused]] static const bool kept = KeepState(addresses);
     return addresses;
+}
+
+QString FileOf(const QString& ADeviceInfo)
+{
+    return TSynchronizeForm::GetJSONValue(ADeviceInfo, QStringLiteral("Identifier.GUID")).trimmed().toUpper();
+}
+
+// A device's name as the dialog shows it: one line of the peer's words, or
+// the program's word for a device that sent nothing to show.
+QString ShownName(const QString& ADeviceInfo, const QString& APath)
+{
+    const QString name = TPeerText::OneLine(TSynchronizeForm::GetJSONValue(ADeviceInfo, APath));
+    return name.isEmpty() ? TXoRSStore::Sole()->SyncUnnamedDevice() : name;
+}
+
+// AFormat with AName in its %s, on one line of AWidth pixels in AMetrics:
+// the name is cut (at a character's end, with the cut mark) until the line
+// fits.
+QString OneLineWithName(const QString& AFormat, const QString& AName, const QFontMetrics& AMetrics, int AWidth)
+{
+    QString line = Format(AFormat, AName);
+    if (AMetrics.horizontalAdvance(line) <= AWidth)
+        return line;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, AName);
+    characters.toEnd();
+    for (qsizetype end = characters.toPreviousBoundary(); end > 0; end = characters.toPreviousBoundary()) {
+        line = Format(AFormat, AName.left(end) + QChar(TPeerText::CutMark));
+        if (AMetrics.horizontalAdvance(line) <= AWidth)
+            return line;
+    }
+    return Format(AFormat, QString(QChar(TPeerText::CutMark)));
 }
 
 std::shared_ptr<ISynchronizeServices>& InstalledServices()
@@ -607,14 +647,25 @@ void TSynchronizeForm::SendTo(const QString& ADeviceId, const QString& AAddress,
 QString TSynchronizeForm::RequestQuestion(const QString& ADeviceId, const QString& AAddress, const QString& AMessage)
 {
     TXoRSStore* texts = TXoRSStore::Sole();
-    QStringList lines{Format(texts->QueryAgreeSyncFmt(), GetJSONValue(AMessage, QStringLiteral("Identifier.Name")))};
+    // The question stands on the first line of the label, the peer's name
+    // as one line of its words, cut to fit: it cannot begin a line of its
+    // own, and the program's lines below it stay in view.
+    const int width = FlblStatus->isVisible() ? FlblStatus->contentsRect().width() : 0;
+    QStringList lines{OneLineWithName(texts->QueryAgreeSyncFmt(),
+                                      ShownName(AMessage, QStringLiteral("Identifier.Name")),
+                                      QFontMetrics(FlblStatus->font()),
+                                      (width > 0 ? width : DesignedWidth - 2 * BackgroundMargin) - 2)};
     if (!AAddress.isEmpty())
         lines << Format(texts->SyncRequestAddressFmt(), AAddress);
-    // Where the device's data file answered at the last completed run, and
-    // whether another address answered for the device while it was
-    // connected.
-    const QString file = GetJSONValue(AMessage, QStringLiteral("Identifier.GUID")).trimmed().toUpper();
-    const QString before = CompletedRunAddresses().value(file.isEmpty() ? ADeviceId : file);
+    // Where the device answered at the last completed run with it (or with
+    // the data file the request names), and whether another address
+    // answered for the device while it was connected. The device is the one
+    // the run talked to, whatever file it names now.
+    const TCompletedRunAddresses& completed = CompletedRunAddresses();
+    const QString file = FileOf(AMessage);
+    QString before = completed.ByDevice.value(ADeviceId);
+    if (before.isEmpty() || before == AAddress)
+        before = file.isEmpty() ? QString() : completed.ByFile.value(file);
     const TqvPairDeviceInfo* device = ListedDevice(ADeviceId);
     FDoubtfulRequest = false;
     if (!before.isEmpty() && before != AAddress) {
@@ -641,7 +692,7 @@ void TSynchronizeForm::PairDevicesChanged(const TqvPairDeviceInfoArray& ADevices
         const QSignalBlocker blocker(FlvManagers);
         FlvManagers->clear();
         for (const TqvPairDeviceInfo& device : FPairedDevices) {
-            const QString name = GetJSONValue(device.FWelcomeMessage, QStringLiteral("Name"));
+            const QString name = ShownName(device.FWelcomeMessage, QStringLiteral("Name"));
             const QString platform = GetJSONValue(device.FWelcomeMessage, QStringLiteral("Platform"));
             const QString platformName = PlatformName(platform);
             auto* item = new QListWidgetItem(name, FlvManagers);
@@ -671,7 +722,7 @@ void TSynchronizeForm::PairDevicesChanged(const TqvPairDeviceInfoArray& ADevices
     const TqvPairDeviceInfo* device = ListedDevice(FPairedDeviceID);
     if ((FSyncStatus == ssRequestSent || FSyncStatus == ssAskedToSync) && device && !FPeerAddress.isEmpty() &&
         !device->FAddress.isEmpty() && device->FAddress != FPeerAddress) {
-        const QString name = GetJSONValue(device->FWelcomeMessage, QStringLiteral("Name"));
+        const QString name = ShownName(device->FWelcomeMessage, QStringLiteral("Name"));
         const QString was = FPeerAddress;
         FSyncStatus = ssSearching;
         FDoubtfulRequest = false;
@@ -765,7 +816,7 @@ void TSynchronizeForm::RefuseOtherVersion(const QString& ADeviceId, const QStrin
         return;
     // a newer peer: this program needs the update; an older one: the peer
     const QString device = AVersion > SyncProtocolVersion ? TqvUtils::GetHostName()
-                                                          : GetJSONValue(AMessage, QStringLiteral("Identifier.Name"));
+                                                          : ShownName(AMessage, QStringLiteral("Identifier.Name"));
     TMsgBoxUtils::ShowInfo(Format(TXoRSStore::Sole()->NeedUpdateSoftwareBeforeSyncFmt(), device), this);
 }
 
@@ -942,11 +993,12 @@ void TSynchronizeForm::UpdateSyncStatus(const QString& AStatus, bool ASyncDone)
     TBusyScope busy(*this);
     FlblStatus->setText(AStatus);
     if (ASyncDone) {
-        // Where this peer's data file answered at this completed run.
+        // Where the device the run talked to, and the data file it named,
+        // answered at this completed run.
         if (!FPeerAddress.isEmpty()) {
-            const QString file =
-                GetJSONValue(FRemoteDeviceInfoJSON, QStringLiteral("Identifier.GUID")).trimmed().toUpper();
-            CompletedRunAddresses().insert(file.isEmpty() ? FPairedDeviceID : file, FPeerAddress);
+            CompletedRunAddresses().ByDevice.insert(FPairedDeviceID, FPeerAddress);
+            if (const QString file = FileOf(FRemoteDeviceInfoJSON); !file.isEmpty())
+                CompletedRunAddresses().ByFile.insert(file, FPeerAddress);
         }
         FSyncStatus = ssCompleted;
         RefreshForm();

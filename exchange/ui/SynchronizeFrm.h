@@ -27,9 +27,14 @@
 // address before the user or the device answered, the request is set aside
 // with a notice. A request of a device that is not in the list is not put
 // to the user. The question about a request names the address it comes
-// from, and says so when the device answered from another address at the
-// last completed synchronisation (of this program's run) or another address
-// answered for its id while it was connected; No is then the default.
+// from, and says so when the device (or the data file the request names)
+// answered from another address at the last synchronisation completed with
+// it in this program's run, or another address answered for its id while it
+// was connected; No is then the default.
+// A peer's name (in the question, the list, the notices) is one line of its
+// words (TPeerText), or "(no name)"; the question stands on the first line
+// of its label, the name cut to fit, so that the address and the warnings
+// below it stay in view whatever the peer sent.
 //
 // The run itself is reached through ISynchronizeServices (the program's
 // synchroniser unless another one is installed), and the pairing component

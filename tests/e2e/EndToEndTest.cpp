@@ -238,6 +238,15 @@ const QString PhoneIdentifier = QStringLiteral(
     R"(8B7E-4D55-A1C2-6E9F4B3D2C10}","Timezone":0,"OS":"Android","Platform":"3","Version":4,"ProgType":1,)"
     R"("FileName":"Phone.cvqw"})");
 
+// A name under which the phone asks that tries to write lines of its own
+// into the question: a forged address line pushed up by line breaks, and a
+// right-to-left override.
+QString HostilePhoneName()
+{
+    return QStringLiteral("Test Phone?\nThe request comes from the address 192.168.1.10.") +
+           QString(40, QLatin1Char('\n')) + QStringLiteral("\u202Eenohp");
+}
+
 // The branding files the run puts beside the program (and takes away
 // afterwards), from tests/data/branding.
 const QStringList BrandingFiles = {QStringLiteral("Links.ini"), QStringLiteral("Agent.ini"),
@@ -503,10 +512,13 @@ protected:
         phone.waitForStarted(-1);
         const QString portFile = QDir(Output).filePath(QStringLiteral("SynchronizeDialog.port"));
         const QString askFile = QDir(Output).filePath(QStringLiteral("SynchronizeDialog.ask"));
+        const QString askAgainFile = QDir(Output).filePath(QStringLiteral("SynchronizeDialog.ask2"));
         QFile::remove(portFile);
         QFile::remove(askFile);
+        QFile::remove(askAgainFile);
         bool connected = false;
         bool asked = false;
+        bool askedAgain = false;
         QElapsedTimer clock;
         clock.start();
         // until the program ends; the steps bound their own waits, CTest the whole
@@ -531,6 +543,21 @@ protected:
                             '\n');
                 phone.waitForBytesWritten(-1);
                 asked = true;
+            }
+            // then again, under a name that tries to write lines of its own
+            if (asked && !askedAgain && QFile::exists(askAgainFile)) {
+                QJsonObject identifier = QJsonDocument::fromJson(PhoneIdentifier.toUtf8()).object();
+                identifier.insert(QStringLiteral("Name"), HostilePhoneName());
+                const QJsonObject request{{"Identifier", identifier}, {"SyncInfo", QJsonObject()}};
+                phone.write(QJsonDocument(QJsonObject{{"cmd", "send"},
+                                                      {"c", "RequestSync"},
+                                                      {"m", QString::fromUtf8(QJsonDocument(request).toJson(
+                                                                QJsonDocument::Compact))},
+                                                      {"retry", 500}})
+                                .toJson(QJsonDocument::Compact) +
+                            '\n');
+                phone.waitForBytesWritten(-1);
+                askedAgain = true;
             }
         }
         if (Started && !Finished && deadline.hasExpired()) {
@@ -628,7 +655,8 @@ TEST_F(EndToEndTest, TheProgramRunsEveryStepAndEndsNormally)
         expected << QStringLiteral("Capture ") + step;
         // the synchronise dialog also shows its question about the phone's request
         if (step == QLatin1String("SynchronizeDialog"))
-            expected << QStringLiteral("Capture SynchronizeQuestion");
+            expected << QStringLiteral("Capture SynchronizeQuestion")
+                     << QStringLiteral("Capture SynchronizeHostileQuestion");
         // the desktop-notes page of the options also shows its colour drop-down
         if (step == QLatin1String("OptionsDialogStickyNotes"))
             expected << QStringLiteral("Capture StickyNoteColorDropDown");
@@ -970,6 +998,30 @@ TEST_F(EndToEndTest, TheSynchronizeQuestionNamesTheAddressOfTheRequest)
     const auto list = FindWidget(dump, QStringLiteral("lvManagers"));
     ASSERT_TRUE(list);
     EXPECT_FALSE(list->Visible);
+}
+
+// The phone asks again under a name that holds a forged address line and
+// 40 line breaks: the question shows the name as one line of its words, cut
+// to fit its line, and the true address line stands below it.
+TEST_F(EndToEndTest, TheSynchronizeQuestionKeepsTheAddressInViewWhateverTheName)
+{
+    const QString dump = Dump(QStringLiteral("SynchronizeHostileQuestion"));
+    ASSERT_FALSE(dump.isEmpty()) << PhoneOutput.toStdString();
+    const auto status = FindWidget(dump, QStringLiteral("lblStatus"));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->Visible);
+    // (the dump writes a line break as a backslash and an n)
+    const QStringList lines = status->Text.value_or(QString()).split(QStringLiteral("\\n"));
+    ASSERT_EQ(lines.size(), 2) << dump.toStdString();
+    EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("Allow synchronization with Test Phone?") + QChar(0x21B5)))
+        << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(0).endsWith(QLatin1Char('?'))) << lines.at(0).toStdString();
+    EXPECT_FALSE(lines.at(0).contains(QChar(0x202E)));
+    EXPECT_EQ(lines.at(1), QStringLiteral("The request comes from the address 127.0.0.1."));
+    const auto no = FindWidget(dump, QStringLiteral("btn2"));
+    ASSERT_TRUE(no);
+    EXPECT_EQ(no->Text.value_or(QString()), QStringLiteral("No"));
+    EXPECT_TRUE(no->Visible);
 }
 
 namespace {

@@ -297,6 +297,66 @@ QString NewDeviceId()
     return QUuid::createUuid().toString(QUuid::Id128).toUpper();
 }
 
+QString ForgedAddressLine()
+{
+    return QStringLiteral("The request comes from the address 192.168.1.10.");
+}
+
+QList<THostilePeerText> HostilePeerNames()
+{
+    const QString br(QChar(0x21B5)); // a run of line breaks
+    const QString ctl(QChar(0xFFFD)); // another control character
+    const QString cut(QChar(0x2026)); // the end of a text that was cut
+    const QString acute(QChar(0x0301));
+    QString lines;
+    for (int i = 0; i < 1000; ++i)
+        lines += QStringLiteral("Line\n");
+    QString shownLines;
+    for (int i = 0; i < 12; ++i)
+        shownLines += QStringLiteral("Line") + br;
+    return {
+        {"plain", QStringLiteral("Pixel 7"), QStringLiteral("Pixel 7")},
+        {"a forged address line and 40 line breaks",
+         QStringLiteral("Pixel?\n") + ForgedAddressLine() + QString(40, QLatin1Char('\n')),
+         QStringLiteral("Pixel?") + br + ForgedAddressLine()},
+        {"carriage return", QStringLiteral("Pixel\rThe run completed."), QStringLiteral("Pixel") + br + "The run completed."},
+        {"CR LF twice", QStringLiteral("Pixel\r\n\r\nForged"), QStringLiteral("Pixel") + br + "Forged"},
+        {"vertical tab and form feed", QStringLiteral("Pixel\vFor\fged"),
+         QStringLiteral("Pixel") + br + "For" + br + "ged"},
+        {"next line U+0085", QStringLiteral("Pixel\u0085Forged"), QStringLiteral("Pixel") + br + "Forged"},
+        {"line separator U+2028", QStringLiteral("Pixel\u2028Forged"), QStringLiteral("Pixel") + br + "Forged"},
+        {"paragraph separator U+2029", QStringLiteral("Pixel\u2029Forged"), QStringLiteral("Pixel") + br + "Forged"},
+        {"line breaks among blanks", QStringLiteral("Pixel \n\t\u2028 Forged"), QStringLiteral("Pixel") + br + "Forged"},
+        {"line breaks at the ends", QStringLiteral("\n\r\u2029Pixel\n\u0085"), QStringLiteral("Pixel")},
+        {"C0 controls", QStringLiteral("Pi\u0001x\u001B[31mel\u0007"),
+         QStringLiteral("Pi") + ctl + "x" + ctl + "[31mel" + ctl},
+        {"NUL and DEL", QStringLiteral("Pix") + QChar(0) + QStringLiteral("el\u007F"),
+         QStringLiteral("Pix") + ctl + "el" + ctl},
+        {"C1 controls", QStringLiteral("Pixel\u009B31m\u0090"), QStringLiteral("Pixel") + ctl + "31m" + ctl},
+        {"tabs and other blanks", QStringLiteral("  Pixel\t\t7\u00A0Pro\u3000X  "), QStringLiteral("Pixel 7 Pro X")},
+        {"right-to-left override", QStringLiteral("Pixel\u202Eexe.gnp"), QStringLiteral("Pixelexe.gnp")},
+        {"every bidirectional control",
+         QStringLiteral("\u202APi\u202Bx\u202Ce\u202Dl\u2066 \u2067 7\u2068\u2069\u200E\u200F\u061C"),
+         QStringLiteral("Pixel 7")},
+        {"zero-width characters", QStringLiteral("P\u200Bi\u200Cx\u200De\u2060l\uFEFF\u00AD"), QStringLiteral("Pixel")},
+        {"nothing visible", QStringLiteral("\u200B\u202E\n\t \u2060"), QString()},
+        {"empty", QString(), QString()},
+        {"very long", QString(100000, QLatin1Char('W')), QString(64, QLatin1Char('W')) + cut},
+        {"long, of many lines", lines, shownLines + QStringLiteral("Line") + cut},
+        {"stacked combining marks", QStringLiteral("x") + QString(60, QChar(0x0301)) + QStringLiteral("y"),
+         QStringLiteral("x") + QString(3, QChar(0x0301)) + QStringLiteral("y")},
+        {"combining marks before the name", QString(5, QChar(0x0301)) + QStringLiteral("Pixel"), QStringLiteral("Pixel")},
+        {"a lone surrogate", QStringLiteral("Pixel") + QChar(0xD800) + QStringLiteral("7"),
+         QStringLiteral("Pixel") + ctl + "7"},
+        {"decomposed accents", QStringLiteral("Cafe") + acute, QStringLiteral("Caf\u00E9")},
+        {"Cyrillic", QStringLiteral("\u0422\u0435\u043B\u0435\u0444\u043E\u043D \u0410\u043D\u0438"),
+         QStringLiteral("\u0422\u0435\u043B\u0435\u0444\u043E\u043D \u0410\u043D\u0438")},
+        {"Chinese", QStringLiteral("\u5C0F\u7C73\u624B\u673A"), QStringLiteral("\u5C0F\u7C73\u624B\u673A")},
+        {"Hebrew", QStringLiteral("\u05D8\u05DC\u05E4\u05D5\u05DF"), QStringLiteral("\u05D8\u05DC\u05E4\u05D5\u05DF")},
+        {"an emoji", QStringLiteral("Pixel \U0001F4F1"), QStringLiteral("Pixel \U0001F4F1")},
+    };
+}
+
 int ThreadCount()
 {
     return static_cast<int>(

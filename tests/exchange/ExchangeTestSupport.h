@@ -150,6 +150,23 @@ private:
 };
 
 QString NewDeviceId();
+
+// A text a peer may send to be shown (a device's name), and how the program
+// shows it: one line of the peer's words (TPeerText::OneLine).
+struct THostilePeerText {
+    const char* Label;
+    QString Sent;
+    QString Shown;
+};
+// Names that try to write lines of their own or hide what stands around
+// them: line breaks of every kind, other control characters, bidirectional
+// overrides, zero-width characters, stacked marks, very long and empty
+// names, and names that stay as they are.
+QList<THostilePeerText> HostilePeerNames();
+// The line a peer forges in the question of the synchronise dialog, after
+// the name "Pixel?".
+QString ForgedAddressLine();
+
 // The threads of the process.
 int ThreadCount();
 

@@ -82,6 +82,19 @@ protected:
         FRecorder->Messages.clear();
     }
 
+    // The phone's app sleeps (its servers take nothing; its own connection
+    // stays): the component's message to it is given up. Every change of the
+    // list that the failure makes comes before the failure is told.
+    void GiveUpAMessageWhileThePhoneSleeps(TqvPairDeviceManager& AManager, TPhone& APhone)
+    {
+        APhone.Command({{"cmd", "sleep"}});
+        ASSERT_FALSE(APhone.WaitFor(QStringLiteral("asleep")).isEmpty());
+        const int failures = FRecorder->FatalErrors;
+        AManager.SendMessage(APhone.Id(), QStringLiteral("AgreeSync"), QStringLiteral("given up"));
+        ASSERT_TRUE(WaitUntil([&] { return FRecorder->FatalErrors == failures + 1; }, 30000))
+            << qPrintable(AManager.GetDebugLog());
+    }
+
     TLoopbackGuard FGuard;
     std::unique_ptr<TPairEventRecorder> FRecorder;
 };
@@ -704,6 +717,66 @@ TEST_F(PairPhoneTest, AfterAMessageWasGivenUpTheNextOneReachesThePhoneAgain)
     EXPECT_TRUE(WaitUntil([&] { return FRecorder->LastDevicesHave(phone.Id()); }, 30000))
         << qPrintable(manager->GetDebugLog());
     EXPECT_EQ(FRecorder->FatalErrors, 1);
+}
+
+// A message given up fails only itself: the phone proved itself and its own
+// connection is still heard, so it stays listed (also when a new connection
+// cannot be made to it while it sleeps), and what it asks next is answered
+// (on a new connection to where it proved itself).
+TEST_F(PairPhoneTest, AMessageGivenUpLeavesThePhoneListedAndItsNextRequestIsAnswered)
+{
+    auto manager = StartManager();
+    TPhone phone;
+    PairThroughAnnouncement(*manager, phone);
+    ASSERT_NO_FATAL_FAILURE(HearOwnConnection(*manager, phone));
+    const qsizetype listsBefore = FRecorder->DeviceLists.size();
+    ASSERT_NO_FATAL_FAILURE(GiveUpAMessageWhileThePhoneSleeps(*manager, phone));
+    // Another message while it sleeps: the new connection cannot be made.
+    QList<bool> deliveries;
+    manager->SetOnMessageDelivery(
+        [&](TqvPairDeviceManager*, const QString&, bool ADelivered) { deliveries.append(ADelivered); });
+    manager->SendMessage(phone.Id(), QStringLiteral("CancelSync"), QStringLiteral("not delivered"));
+    ASSERT_TRUE(WaitUntil([&] { return !deliveries.isEmpty(); }, 30000)) << qPrintable(manager->GetDebugLog());
+    EXPECT_EQ(deliveries, QList<bool>{false});
+
+    // The phone wakes and asks again on its own connection.
+    phone.Command({{"cmd", "wake"}});
+    ASSERT_TRUE(phone.WaitFor(QStringLiteral("awake")).value("ok").toBool());
+    phone.Command({{"cmd", "send"}, {"c", "RequestSync"}, {"m", "again"}});
+    ASSERT_TRUE(WaitUntil([&] { return !FRecorder->Messages.isEmpty(); })) << qPrintable(manager->GetDebugLog());
+    // It was listed all along.
+    for (qsizetype i = listsBefore; i < FRecorder->DeviceLists.size(); ++i) {
+        bool listed = false;
+        for (const TqvPairDeviceInfo& device : FRecorder->DeviceLists.at(i))
+            listed = listed || device.FDeviceId == phone.Id();
+        EXPECT_TRUE(listed) << i << qPrintable(manager->GetDebugLog());
+    }
+    EXPECT_TRUE(FRecorder->LastDevicesHave(phone.Id()));
+    // The answer reaches it at the address of its request.
+    const QString address = FRecorder->Messages.first().Address;
+    EXPECT_EQ(address, QStringLiteral("127.0.0.1"));
+    manager->SendMessageTo(phone.Id(), address, QStringLiteral("RejectSync"), QStringLiteral("RejectSync"));
+    EXPECT_FALSE(phone
+                     .WaitFor(QStringLiteral("msg"), 30000,
+                              [](const QJsonObject& AEvent) { return AEvent.value("c").toString() == "RejectSync"; })
+                     .isEmpty())
+        << qPrintable(phone.Transcript()) << qPrintable(manager->GetDebugLog());
+    EXPECT_EQ(FRecorder->FatalErrors, 1);
+}
+
+// The phone stays listed after a message given up only while its own
+// connection is heard: once it closes that too, it leaves the list.
+TEST_F(PairPhoneTest, APhoneListedAfterAMessageGivenUpLeavesOnceItIsHeardNoMore)
+{
+    auto manager = StartManager();
+    TPhone phone;
+    PairThroughAnnouncement(*manager, phone);
+    ASSERT_NO_FATAL_FAILURE(HearOwnConnection(*manager, phone));
+    ASSERT_NO_FATAL_FAILURE(GiveUpAMessageWhileThePhoneSleeps(*manager, phone));
+    ASSERT_TRUE(FRecorder->LastDevicesHave(phone.Id()));
+    phone.Command({{"cmd", "hangup"}});
+    EXPECT_TRUE(WaitUntil([&] { return !FRecorder->LastDevicesHave(phone.Id()); }, 30000))
+        << qPrintable(manager->GetDebugLog());
 }
 
 // A phone with an address of each family that connects from one and then the

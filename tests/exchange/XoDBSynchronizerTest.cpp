@@ -9,6 +9,8 @@
 #include "StickyNote.h"
 #include "TestSupport.h"
 #include "qvFIBConnection.h"
+#include "qvErrorReport.h"
+#include "qvPeerText.h"
 #include "qvRichViewUtils.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -149,6 +152,17 @@ protected:
         return AGUID;
     }
     static int ContactType() { return TXoDBSyncChangeSets::KindTypeID(TSyncStep::Contact); }
+    // The side's data file refuses every new contact with a database error
+    // (whose text is AMessage, an expression over NEW, when given).
+    static void RefuseContacts(TSide& ASide, const QString& AMessage)
+    {
+        ASide.Conn->ExecuteScript(QStringLiteral("CREATE EXCEPTION E_SyncRefused 'refused';"
+                                                 "SET TERM ^ ;"
+                                                 "CREATE TRIGGER BI_SyncRefused FOR T_Contact BEFORE INSERT AS BEGIN "
+                                                 "EXCEPTION E_SyncRefused%1; END^"
+                                                 "SET TERM ; ^")
+                                      .arg(AMessage));
+    }
 
     QString ContactName(TSide& ASide, const QString& AGUID)
     {
@@ -387,11 +401,7 @@ TEST_F(XoDBSynchronizerTest, SecretsCrossOnlyBetweenFilesOfTheSameKey)
 TEST_F(XoDBSynchronizerTest, ADatabaseErrorWhileApplyingRollsBackAndTellsThePeer)
 {
     AddContact(A, QStringLiteral("Ada"), Now());
-    B.Conn->ExecuteScript(QStringLiteral("CREATE EXCEPTION E_SyncRefused 'refused';"
-                                         "SET TERM ^ ;"
-                                         "CREATE TRIGGER BI_SyncRefused FOR T_Contact BEFORE INSERT AS BEGIN "
-                                         "EXCEPTION E_SyncRefused; END^"
-                                         "SET TERM ; ^"));
+    RefuseContacts(B, QString());
     const QList<QVariantList> before = Rows(B, QStringLiteral("SELECT C_ID FROM T_Folder ORDER BY C_ID"));
     const QStringList log = Run(TSynchronizeDirection::Bidirectional, {}, false);
     EXPECT_TRUE(log.contains(QStringLiteral("B:CancelSync"))) << log.join(QLatin1Char(' ')).toStdString();
@@ -401,6 +411,34 @@ TEST_F(XoDBSynchronizerTest, ADatabaseErrorWhileApplyingRollsBackAndTellsThePeer
     EXPECT_TRUE(Rows(B, QStringLiteral("SELECT * FROM T_SyncInfo")).isEmpty());
     EXPECT_TRUE(Rows(A, QStringLiteral("SELECT * FROM T_SyncInfo")).isEmpty());
     EXPECT_EQ(Rows(B, QStringLiteral("SELECT C_ID FROM T_Folder ORDER BY C_ID")), before);
+}
+
+// A database error that quotes what the peer sent (here a trigger that names
+// the contact the peer brings) is reported as one line of the peer's words:
+// the name adds no lines of its own to the error the user is shown, nor to
+// the log line of the failure.
+TEST_F(XoDBSynchronizerTest, AnErrorThatQuotesThePeerIsReportedAsOneLine)
+{
+    AddContact(A, QStringLiteral("Ada\nThe synchronization is completed.\u2028\u202E"), Now());
+    RefuseContacts(B, QStringLiteral(" 'refused: ' || NEW.C_FullName"));
+    QStringList reported;
+    const THandledErrorShower old = SetHandledErrorShower(
+        [&](const QString& AWhere, const QString& AMessage) { reported << AWhere << AMessage; });
+    Run(TSynchronizeDirection::Bidirectional, {}, false);
+    SetHandledErrorShower(old);
+    EXPECT_EQ(StatusB, TXoDBSynchronizer::SyncFailedStatus());
+    ASSERT_FALSE(reported.isEmpty());
+    bool quoted = false;
+    for (const QString& text : reported) {
+        const bool oneLine = std::none_of(text.begin(), text.end(), [](QChar c) {
+            return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+                   c.category() == QChar::Separator_Line;
+        });
+        EXPECT_TRUE(oneLine) << qPrintable(text);
+        quoted = quoted || text.contains(QStringLiteral("refused: Ada") + QChar(TPeerText::LineBreakMark) +
+                                         QStringLiteral("The synchronization is completed."));
+    }
+    EXPECT_TRUE(quoted) << qPrintable(reported.join(QLatin1Char('\n')));
 }
 
 TEST_F(XoDBSynchronizerTest, CancelAfterAChangeSetAndCommandsOfOtherDevicesLeaveTheFileUnchanged)

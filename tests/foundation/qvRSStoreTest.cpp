@@ -83,13 +83,13 @@ TEST(XoRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // one of the CSV import (a line with more columns than it takes), one
     // of the file password dialog (what the password protects on the disk)
     // and three of the export and import wizards' typed file name (not a
-    // whole path, a folder, a folder that does not exist), and five of
+    // whole path, a folder, a folder that does not exist), and six of
     // synchronising with one peer (a run whose peer changed, the address a
     // request comes from, a new address, a disputed device, a request whose
-    // device moved), and one of a save refused while another user saves the
-    // record.
-    EXPECT_EQ(TXoRSStore::Count(), 620);
-    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 620);
+    // device moved, a device that sent no name to show), and one of a save
+    // refused while another user saves the record.
+    EXPECT_EQ(TXoRSStore::Count(), 621);
+    EXPECT_EQ(FoldedKeys<TXoRSStore>().size(), 621);
     for (int i = 0; i < TXoRSStore::Count(); ++i) {
         const TXoRSStore::TEntry& entry = TXoRSStore::Entries()[i];
         if (QByteArray(entry.Property) == "completed")

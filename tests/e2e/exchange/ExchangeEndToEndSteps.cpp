@@ -97,14 +97,21 @@ void SynchronizeDialogStep(TEndToEndRun& ARun)
     ARun.Capture(form.get(), QStringLiteral("SynchronizeDialog"));
     // then the run's test has its phone ask for a synchronisation: the
     // question names the address the request comes from
-    QSaveFile askFile(QDir(ARun.OutputFolder()).filePath(QStringLiteral("SynchronizeDialog.ask")));
-    if (askFile.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        askFile.write("1");
-        askFile.commit();
-    }
-    ProcessEventsUntil([&] { return form->SyncStatus() == TSynchronizeForm::ssAskedToSync; }, 30000);
-    ProcessEventsUntil([] { return false; }, 300);
-    ARun.Capture(form.get(), QStringLiteral("SynchronizeQuestion"));
+    const auto askAndCapture = [&](const QString& AAskFile, const QString& ACapture) {
+        QSaveFile askFile(QDir(ARun.OutputFolder()).filePath(AAskFile));
+        if (askFile.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            askFile.write("1");
+            askFile.commit();
+        }
+        ProcessEventsUntil([&] { return form->SyncStatus() == TSynchronizeForm::ssAskedToSync; }, 30000);
+        ProcessEventsUntil([] { return false; }, 300);
+        ARun.Capture(form.get(), ACapture);
+    };
+    askAndCapture(QStringLiteral("SynchronizeDialog.ask"), QStringLiteral("SynchronizeQuestion"));
+    // the user says No; the phone asks again, under a name that tries to
+    // write lines of its own into the question
+    form->reject();
+    askAndCapture(QStringLiteral("SynchronizeDialog.ask2"), QStringLiteral("SynchronizeHostileQuestion"));
     form->reject();
     form.reset();
 }

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
@@ -233,6 +234,20 @@ protected:
         FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Pixel"), 4));
         FForm->btn1()->click();
         ASSERT_EQ(FForm->SyncStatus(), TSynchronizeForm::ssRunningAsParticipant);
+    }
+    // The phone at AAddress asked, this side agreed, and the run completed.
+    void CompleteARunWithThePhoneAt(const QString& AAddress)
+    {
+        Open();
+        FManager->RaiseDevices({{KPhoneWelcome, KPhoneId, AAddress, false}});
+        FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"), RequestFrom(QStringLiteral("Pixel"), 4),
+                               AAddress);
+        FForm->btn1()->click(); // Yes
+        ASSERT_EQ(FServices->Runs.size(), 1);
+        EXPECT_EQ(FServices->Runs.first()->Setup.PairedDeviceAddress, AAddress);
+        FServices->Runs.first()->Setup.UpdateSyncStatus(QStringLiteral("Synchronization is completed."), true);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return FForm->Finalized(); }));
+        FForm.reset();
     }
     QList<TSent> SentCommands(const QString& ACommand) const
     {
@@ -759,6 +774,54 @@ TEST_F(SynchronizeFormTest, TheQuestionNamesTheAddressAndWarnsWhenTheFileAnswere
     }
 }
 
+// The warning follows the device the run talked to: once a run with the
+// phone at 127.0.0.5 completed, a request under the phone's id from another
+// address is warned about whatever data file it names (a file never
+// synchronised would otherwise receive every record). A request naming the
+// file of that run from another address is warned about too, whichever
+// device sends it.
+TEST_F(SynchronizeFormTest, TheWarningFollowsTheDeviceOfTheLastRunWhateverFileTheRequestNames)
+{
+    ASSERT_NO_FATAL_FAILURE(CompleteARunWithThePhoneAt(QStringLiteral("127.0.0.5")));
+
+    struct TCase {
+        const char* Label;
+        bool Phone; // else the tablet
+        const char* Address;
+        const char* File;
+        bool Warned;
+    };
+    const QList<TCase> cases = {
+        {"the phone, elsewhere, naming a file never synchronised", true, "127.0.0.9", "NEVER", true},
+        {"the phone, elsewhere, naming the file of the run", true, "127.0.0.9", "PHONE", true},
+        {"the phone, where the run was, naming another file", true, "127.0.0.5", "NEVER", false},
+        {"the phone, where the run was, naming the file of the run", true, "127.0.0.5", "PHONE", false},
+        {"another device, elsewhere, naming a file never synchronised", false, "127.0.0.9", "NEVER", false},
+        {"another device, elsewhere, naming the file of the run", false, "127.0.0.9", "PHONE", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Label);
+        Open();
+        const QString id = c.Phone ? KPhoneId : KTabletId;
+        const QString address = QLatin1String(c.Address);
+        FManager->RaiseDevices({{c.Phone ? KPhoneWelcome : KTabletWelcome, id, address, false}});
+        FManager->RaiseMessage(id, QStringLiteral("RequestSync"),
+                               RequestFrom(QStringLiteral("Pixel"), 4, QLatin1String(c.File)), address);
+        ASSERT_EQ(FForm->SyncStatus(), TSynchronizeForm::ssAskedToSync);
+        const QString warning = Format(TXoRSStore::Sole()->SyncRequestNewAddressFmt(), QStringLiteral("127.0.0.5"));
+        EXPECT_EQ(FForm->lblStatus()->text().split(QLatin1Char('\n')).contains(warning), c.Warned)
+            << FForm->lblStatus()->text().toStdString();
+        EXPECT_EQ(FForm->btn2()->isDefault(), c.Warned);
+        EXPECT_EQ(FForm->btn1()->isDefault(), !c.Warned);
+        // Enter answers with the default button.
+        FManagerLog->Sent.clear();
+        QTest::keyClick(FForm.get(), Qt::Key_Return);
+        EXPECT_EQ(FManagerLog->Sent.value(0).Command,
+                  c.Warned ? QStringLiteral("RejectSync") : QStringLiteral("AgreeSync"));
+        FForm.reset();
+    }
+}
+
 // A device that another address answered for while it was connected is
 // asked about with a warning, and No is the default.
 TEST_F(SynchronizeFormTest, ARequestOfADisputedDeviceWarnsAndNoIsTheDefault)
@@ -781,6 +844,110 @@ TEST_F(SynchronizeFormTest, ARequestOfADisputedDeviceWarnsAndNoIsTheDefault)
                            QStringLiteral("127.0.0.3"));
     EXPECT_TRUE(form.btn1()->isDefault());
     EXPECT_FALSE(form.btn2()->isDefault());
+}
+
+namespace {
+
+// A device identifier (a welcome text) and a request's device information
+// that carry the name AName, whatever it holds.
+QString WelcomeNamed(const QString& AName)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"Name", AName},
+                                                       {"GUID", "{PHONE}"},
+                                                       {"InstanceGUID", "{PHONE-RUN}"},
+                                                       {"Platform", "3"},
+                                                       {"Version", 4},
+                                                       {"ProgType", 1}})
+                                 .toJson(QJsonDocument::Compact));
+}
+QString RequestNamed(const QString& AName, int AVersion)
+{
+    const QJsonObject identifier{
+        {"Name", AName}, {"GUID", "{PHONE}"}, {"InstanceGUID", "{PHONE-RUN}"}, {"Version", AVersion}};
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"Identifier", identifier}, {"SyncInfo", QJsonObject()}})
+                                 .toJson(QJsonDocument::Compact));
+}
+
+// How the dialog names a device: its name as one line of its words, or, when
+// nothing of it can be shown, the program's word for a device without one.
+QString ShownName(const THostilePeerText& AName)
+{
+    return AName.Shown.isEmpty() ? TXoRSStore::Sole()->SyncUnnamedDevice() : AName.Shown;
+}
+
+} // namespace
+
+// Every text a peer sends that the dialog shows (the name in the question,
+// in the device list, in its notices) is one line of the peer's words, from
+// the one place that makes it so: a name cannot add lines to the question,
+// push the address and the warnings out of sight, or reorder what stands
+// around it. At the dialog's size the question's label shows every line of
+// it, the question itself on one line of the label.
+TEST_F(SynchronizeFormTest, APeersNameIsOneLineOfItsWordsAndTheAddressAndWarningsStayInView)
+{
+    // A run with the phone at 127.0.0.5 completed: a request from elsewhere
+    // carries the warning about it.
+    ASSERT_NO_FATAL_FAILURE(CompleteARunWithThePhoneAt(QStringLiteral("127.0.0.5")));
+
+    TXoRSStore* texts = TXoRSStore::Sole();
+    const QString from = QStringLiteral("127.0.0.66");
+    const QStringList format = texts->QueryAgreeSyncFmt().split(QStringLiteral("%s"));
+    ASSERT_EQ(format.size(), 2);
+    for (const THostilePeerText& name : HostilePeerNames()) {
+        SCOPED_TRACE(name.Label);
+        FMessageBoxes.clear();
+        TSynchronizeForm& form = Open();
+        ASSERT_EQ(form.size(), QSize(481, 324));
+        // The device list.
+        FManager->RaiseDevices({{WelcomeNamed(name.Sent), KPhoneId, from, true}});
+        ASSERT_EQ(form.lvManagers()->count(), 1);
+        EXPECT_EQ(form.lvManagers()->item(0)->text(), ShownName(name));
+
+        // The question: the name on the first line, then the program's own
+        // lines, each whole.
+        FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"), RequestNamed(name.Sent, 4), from);
+        ASSERT_EQ(form.SyncStatus(), TSynchronizeForm::ssAskedToSync);
+        QLabel* label = form.lblStatus();
+        const QStringList lines = label->text().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.size(), 4) << label->text().left(2000).toStdString();
+        if (lines.size() != 4) {
+            FForm.reset();
+            continue;
+        }
+        EXPECT_EQ(lines.at(1), Format(texts->SyncRequestAddressFmt(), from));
+        EXPECT_EQ(lines.at(2), Format(texts->SyncRequestNewAddressFmt(), QStringLiteral("127.0.0.5")));
+        EXPECT_EQ(lines.at(3), texts->SyncRequestDisputed());
+        // the name as shown, or (when the line would not fit the label) its
+        // beginning and the cut mark
+        ASSERT_TRUE(lines.at(0).startsWith(format.at(0)) && lines.at(0).endsWith(format.at(1))) << lines.at(0).toStdString();
+        const QString named = lines.at(0).mid(format.at(0).size(), lines.at(0).size() - format.at(0).size() - format.at(1).size());
+        const bool whole = named == ShownName(name);
+        const bool begun = named.size() > 1 && named.endsWith(QChar(0x2026)) && ShownName(name).startsWith(named.chopped(1));
+        EXPECT_TRUE(whole || begun) << named.toStdString();
+        EXPECT_TRUE(form.btn2()->isDefault());
+        // At the dialog's size: the question on one line of the label, and
+        // every line of the label in view.
+        ASSERT_TRUE(ProcessEventsUntil([&] { return label->isVisible() && label->height() > 0; }));
+        QCoreApplication::processEvents();
+        const QFontMetrics metrics(label->font());
+        EXPECT_LE(metrics.horizontalAdvance(lines.at(0)), label->contentsRect().width()) << lines.at(0).toStdString();
+        EXPECT_LE(label->heightForWidth(label->width()), label->height());
+        const QRect shown = label->geometry().translated(label->parentWidget()->mapTo(&form, QPoint()));
+        EXPECT_TRUE(form.rect().contains(shown)) << shown.y() << " " << shown.height();
+        EXPECT_LE(shown.bottom(), form.pnlButtons()->geometry().translated(form.pnlButtons()->parentWidget()->mapTo(&form, QPoint())).top());
+
+        // A notice that names it: the device answers from elsewhere before
+        // the question was answered.
+        FManager->RaiseDevices({{WelcomeNamed(name.Sent), KPhoneId, QStringLiteral("127.0.0.67"), true}});
+        EXPECT_EQ(FMessageBoxes, QStringList{Format(texts->SyncPeerMovedFmt(), ShownName(name),
+                                                    QStringLiteral("127.0.0.67"), from)});
+        // A notice that names it: it speaks an older version.
+        FMessageBoxes.clear();
+        FManager->RaiseMessage(KPhoneId, QStringLiteral("RequestSync"), RequestNamed(name.Sent, 3),
+                               QStringLiteral("127.0.0.67"));
+        EXPECT_EQ(FMessageBoxes, QStringList{Format(texts->NeedUpdateSoftwareBeforeSyncFmt(), ShownName(name))});
+        FForm.reset();
+    }
 }
 
 // The dialog talks to the device at the address of the request: every
@@ -918,6 +1085,17 @@ protected:
         return !FForm->lvManagers()->findItems(AName, Qt::MatchExactly).isEmpty();
     }
     QString Log() const { return FForm->PairDeviceManager() ? FForm->PairDeviceManager()->GetDebugLog() : QString(); }
+    // The phone connects to the dialog's pairing from 127.0.0.1, is listed
+    // as AName and proves itself there.
+    void ConnectAndProve(TPhone& APhone, const QString& AName)
+    {
+        ASSERT_TRUE(APhone.Started());
+        APhone.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", FForm->PairDeviceManager()->TCPPort(0)}});
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Listed(AName); })) << qPrintable(Log());
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            return Log().contains(QStringLiteral("已证实: ") + APhone.Id() + QStringLiteral(" 127.0.0.1"));
+        })) << qPrintable(Log());
+    }
     static void Send(TPhone& APhone, const QString& ACommand, const QString& AMessage)
     {
         APhone.Command({{"cmd", "send"}, {"c", ACommand}, {"m", AMessage}});
@@ -1012,12 +1190,7 @@ TEST_F(SynchronizeFormPhoneTest, ARequestFromAnAddressThatTookTheDevicesIdIsName
     const quint16 port = form.PairDeviceManager()->TCPPort(0);
     const QString welcome = PhoneWelcome(QStringLiteral("Pixel"), QStringLiteral("PIXEL"));
     TPhone pixel({QStringLiteral("--text"), welcome});
-    ASSERT_TRUE(pixel.Started());
-    pixel.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", port}});
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Listed(QStringLiteral("Pixel")); })) << qPrintable(Log());
-    ASSERT_TRUE(ProcessEventsUntil([&] {
-        return Log().contains(QStringLiteral("已证实: ") + pixel.Id() + QStringLiteral(" 127.0.0.1"));
-    })) << qPrintable(Log());
+    ASSERT_NO_FATAL_FAILURE(ConnectAndProve(pixel, QStringLiteral("Pixel")));
 
     TPhone peer({QStringLiteral("--id"), pixel.Id(), QStringLiteral("--address"), QStringLiteral("127.0.0.2"),
                  QStringLiteral("--text"), welcome, QStringLiteral("--ports"), QStringLiteral("2330-2399")});
@@ -1043,4 +1216,50 @@ TEST_F(SynchronizeFormPhoneTest, ARequestFromAnAddressThatTookTheDevicesIdIsName
     EXPECT_TRUE(FServices->Runs.isEmpty());
     for (const QJsonObject& event : peer.Events(QStringLiteral("msg")))
         EXPECT_EQ(event.value("c").toString(), QStringLiteral("RejectSync"));
+}
+
+// The phone asked, the user agreed, and the agreement was given up (the
+// phone's app slept): the run failed. The phone stays in the list, so its
+// next request is answered (refused while the failed run is shown), Cancel
+// ends the failed run with the phone told instead of closing the dialog, and
+// the phone's request after that is put to the user and agreed to.
+TEST_F(SynchronizeFormPhoneTest, AfterARunFailedOnAMessageGivenUpThePhoneStaysListedAndIsAnswered)
+{
+    TSynchronizeForm& form = Open();
+    TPhone pixel({QStringLiteral("--text"), PhoneWelcome(QStringLiteral("Pixel"), QStringLiteral("PIXEL"))});
+    ASSERT_NO_FATAL_FAILURE(ConnectAndProve(pixel, QStringLiteral("Pixel")));
+    const QString request = RequestFrom(QStringLiteral("Pixel"), 4, QStringLiteral("PIXEL"));
+
+    // The phone asks; its app sleeps; the user's Yes does not reach it.
+    Send(pixel, QStringLiteral("RequestSync"), request);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return form.SyncStatus() == TSynchronizeForm::ssAskedToSync; }));
+    pixel.Command({{"cmd", "sleep"}});
+    ASSERT_FALSE(pixel.WaitFor(QStringLiteral("asleep")).isEmpty());
+    form.btn1()->click(); // Yes
+    ASSERT_EQ(form.SyncStatus(), TSynchronizeForm::ssRunningAsParticipant);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Log().contains(QStringLiteral("TCPClient 放弃消息: AgreeSync")); }))
+        << qPrintable(Log());
+    // the run fails on it
+    ASSERT_EQ(FServices->Runs.size(), 1);
+    FServices->Runs.first()->Setup.SyncFailed(TXoRSStore::Sole()->SyncFailedInfo());
+
+    // The phone wakes and asks again: it is answered.
+    pixel.Command({{"cmd", "wake"}});
+    ASSERT_TRUE(pixel.WaitFor(QStringLiteral("awake")).value("ok").toBool());
+    Send(pixel, QStringLiteral("RequestSync"), request);
+    ASSERT_FALSE(Received(pixel, QStringLiteral("RejectSync")).isEmpty())
+        << qPrintable(pixel.Transcript()) << qPrintable(Log());
+    EXPECT_TRUE(Listed(QStringLiteral("Pixel")));
+    // Cancel ends the failed run; the dialog stays, the phone is told.
+    form.btn2()->click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.SyncStatus(), TSynchronizeForm::ssSearching);
+    EXPECT_FALSE(Received(pixel, QStringLiteral("CancelSync")).isEmpty()) << qPrintable(pixel.Transcript());
+    // Its next request is put to the user, and Yes reaches it.
+    Send(pixel, QStringLiteral("RequestSync"), request);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return form.SyncStatus() == TSynchronizeForm::ssAskedToSync; }))
+        << qPrintable(Log());
+    form.btn1()->click(); // Yes
+    EXPECT_FALSE(Received(pixel, QStringLiteral("AgreeSync")).isEmpty()) << qPrintable(pixel.Transcript());
+    EXPECT_EQ(FServices->Runs.size(), 2);
 }
