@@ -214,6 +214,11 @@ quint16 TqvPairDeviceManager::TCPPort(int AIPVersion) const
     return FManagerThread ? FManagerThread->TCPPort(AIPVersion) : 0;
 }
 
+qint64 TqvPairDeviceManager::BufferedBytes() const
+{
+    return FManagerThread ? FManagerThread->BufferedBytes() : 0;
+}
+
 TMessageReceivedEvent TqvPairDeviceManager::OnPairDeviceMessageReceived() const
 {
     std::lock_guard<std::recursive_mutex> guard(FEvents->Lock);

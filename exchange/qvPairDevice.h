@@ -69,6 +69,9 @@ public:
     QString DeviceId() const { return FDeviceId; }
     // The own TCP server port of an IP version while active (0 otherwise).
     quint16 TCPPort(int AIPVersion) const;
+    // The memory the connections hold for what they read, by the
+    // component's own count (0 while inactive).
+    qint64 BufferedBytes() const;
 
     TMessageReceivedEvent OnPairDeviceMessageReceived() const;
     void SetOnPairDeviceMessageReceived(TMessageReceivedEvent AEvent);

@@ -60,6 +60,9 @@ public:
     quint16 TCPPort(int AIPVersion) const;
     // True once the servers are set up and the task loop runs.
     bool Ready() const { return FReady; }
+    // The memory the connections hold for what they read (the byte budget's
+    // count).
+    qint64 BufferedBytes() const { return FBuffers->Used(); }
 
 protected:
     void Execute() override;

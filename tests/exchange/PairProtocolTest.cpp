@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 const QString KId = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
@@ -258,6 +260,21 @@ TEST(PairProtocolTest, AMessageIsReadFromItsBytesAsTheTextFormReadsIt)
         EXPECT_FALSE(TPairDeviceMessage::FromBytes(text).IsValid()) << bad.toHex().constData();
         EXPECT_TRUE(TPairDeviceUtils::BytesToUTF8String(text).isEmpty()) << bad.toHex().constData();
         EXPECT_FALSE(TPairDeviceMessage::FromBytes(bad + good).IsValid()) << bad.toHex().constData();
+    }
+}
+
+// A message id is short: the program's own are at most eight digits; one
+// longer than 64 characters makes the message invalid.
+TEST(PairProtocolTest, AMessageWhoseIdPassesItsCapIsInvalid)
+{
+    const QString device = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+    for (const auto& [length, valid] : {std::pair{1, true}, std::pair{64, true}, std::pair{65, false},
+                                        std::pair{4000000, false}}) {
+        const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(
+            TPairDeviceMessage(device, QStringLiteral("Events"), QStringLiteral("x"), QString(length, QLatin1Char('7')))
+                .AsBytes());
+        EXPECT_EQ(message.IsValid(), valid) << length;
+        EXPECT_EQ(message.MessageId().size(), valid ? length : 0) << length;
     }
 }
 
