@@ -244,9 +244,10 @@ void TTCPClientThread::HandleUnits(QTcpSocket& ASocket)
         QByteArray unit = FReader.TakeUnit();
         if (TPairDeviceResponseMessage::FromBytes(unit).IsValid())
             continue;
+        const qint64 size = unit.size();
         const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(std::exchange(unit, QByteArray()));
         if (message.IsValid())
-            HandleMessage(ASocket, message);
+            HandleMessage(ASocket, message, size);
         else
             FLogger->Log(QStringLiteral("TCPClient 无效消息"));
     }
@@ -266,16 +267,18 @@ void TTCPClientThread::SettleAcknowledgements(QTcpSocket& ASocket)
     FReader.ReleaseTaken();
 }
 
-void TTCPClientThread::HandleMessage(QTcpSocket& ASocket, const TPairDeviceMessage& AMessage)
+void TTCPClientThread::HandleMessage(QTcpSocket& ASocket, const TPairDeviceMessage& AMessage, qint64 AUnitSize)
 {
     if (FLogger->Active())
         FLogger->Log(QStringLiteral("TCPClient: ") + AMessage.Command());
     // The connection speaks for the peer it goes to, from the peer's welcome
-    // on; only what it takes is acknowledged.
+    // on; only what it takes is acknowledged. A welcome is a small unit, also
+    // when it comes again (the device keeps its text).
     const bool welcome = AMessage.Command() == TPairDeviceIds::WelcomeCommand();
     const QString dropped =
         QStringLiteral("TCPClient 丢弃: ") + AMessage.Command() + QLatin1Char(' ') + AMessage.DeviceId();
-    if (AMessage.DeviceId() != FPeerDeviceId || (!welcome && !FPeerWelcomed)) {
+    if (AMessage.DeviceId() != FPeerDeviceId || (!welcome && !FPeerWelcomed) ||
+        (welcome && AUnitSize > FTimings.MaxUnboundUnitSize)) {
         FLogger->Log(dropped);
         return;
     }
@@ -419,9 +422,10 @@ bool TTCPClientThread::WaitForAck(QTcpSocket& ASocket)
             }
             // The peer's own messages (its welcome after a reconnect) are
             // handled while the acknowledgement is awaited.
+            const qint64 size = unit.size();
             const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(std::exchange(unit, QByteArray()));
             if (message.IsValid())
-                HandleMessage(ASocket, message);
+                HandleMessage(ASocket, message, size);
         }
         SettleAcknowledgements(ASocket);
         return std::nullopt;

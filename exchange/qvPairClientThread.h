@@ -101,8 +101,8 @@ private:
     // Hands over the messages read; then settles them.
     void HandleUnits(QTcpSocket& ASocket);
     // A message is handed over into FPending; the peer's welcome (answered
-    // at once) settles FPending first.
-    void HandleMessage(QTcpSocket& ASocket, const TPairDeviceMessage& AMessage);
+    // at once) settles FPending first. AUnitSize: the size of its unit.
+    void HandleMessage(QTcpSocket& ASocket, const TPairDeviceMessage& AMessage, qint64 AUnitSize);
     // Waits for the manager's answers to what was handed over, acknowledges
     // the messages taken, in order, and lets their units go.
     void SettleAcknowledgements(QTcpSocket& ASocket);

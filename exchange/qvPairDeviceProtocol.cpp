@@ -194,7 +194,8 @@ TPairDeviceMessage TPairDeviceMessage::FromBytes(QByteArray ABytes)
                            {QStringLiteral("did"), QStringLiteral("c"), QStringLiteral("m"), QStringLiteral("mid")},
                            values, present))
         return TPairDeviceMessage();
-    if (!TPairDeviceIds::IsValidDeviceId(values.at(0)) || values.at(1).isEmpty())
+    if (!TPairDeviceIds::IsValidDeviceId(values.at(0)) || values.at(1).isEmpty() ||
+        values.at(3).size() > MaxMessageIdLength)
         return TPairDeviceMessage();
     return TPairDeviceMessage(values.at(0), values.at(1), values.at(2), values.at(3));
 }

@@ -96,6 +96,10 @@ struct TPairTimings {
     // A connection that introduced itself for a device not paired yet and
     // then sends nothing for this long is closed.
     uint32_t IdleTimeout = 30000;
+    // The ids of the messages a device delivered that are kept to refuse a
+    // repeat: those of its last this many messages (a sender repeats only
+    // the message whose acknowledgement it waits for).
+    int MaxKeptMessageIds = 256;
     // The time a connection has to pair: when every slot is taken, a new
     // connection takes the slot of the oldest one that has had this long and
     // speaks for no paired device.
@@ -189,10 +193,14 @@ public:
     QString MessageId() const { return FMessageId; }
     bool IsValid() const { return !FDeviceId.isEmpty(); }
     QByteArray AsBytes() const;
-    // Valid only with a valid "did" and a non-empty "c"; every member present
-    // must be a string. An invalid text leaves all four empty. Bytes handed
-    // over (moved in) are freed as soon as they are parsed.
+    // Valid only with a valid "did", a non-empty "c" and an "mid" of at most
+    // MaxMessageIdLength characters; every member present must be a string.
+    // An invalid text leaves all four empty. Bytes handed over (moved in) are
+    // freed as soon as they are parsed.
     static TPairDeviceMessage FromBytes(QByteArray ABytes);
+    // The longest message id taken: ids are counters in hexadecimal (eight
+    // digits at most), and a receiver keeps the last ones it took.
+    static constexpr qsizetype MaxMessageIdLength = 64;
 
 private:
     QString FDeviceId;

@@ -471,6 +471,7 @@ bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConne
                                                 QByteArray AUnit, int AIPVersion, TPairAcknowledgements& APending)
 {
     // The unit's bytes go once they are read.
+    const qint64 unitSize = AUnit.size();
     const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(std::exchange(AUnit, QByteArray()));
     if (!message.IsValid()) {
         FLogger->Log(QStringLiteral("TCPServer 无效消息"));
@@ -492,6 +493,12 @@ bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConne
     TPairTask task;
     task.DeviceId = message.DeviceId();
     if (message.Command() == TPairDeviceIds::WelcomeCommand()) {
+        // A welcome is a small unit, also when it comes again: the device
+        // keeps its text.
+        if (unitSize > FConfig.Timings.MaxUnboundUnitSize) {
+            FLogger->Log(dropped);
+            return true;
+        }
         const TPairDeviceWelcomeMessageText welcome = TPairDeviceWelcomeMessageText::FromText(message.Message());
         if (!welcome.IsValid() || welcome.GroupId() != CurrentDevice().FGroupId)
             return true;

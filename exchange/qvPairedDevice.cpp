@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 
+#include <algorithm>
 #include <utility>
 
 // ============================================================= TqvPairDevice
@@ -363,7 +364,14 @@ bool TqvPairDevice::ContainsReceivedMessageId(const QString& AMessageId) const
 void TqvPairDevice::AddReceivedMessageId(const QString& AMessageId)
 {
     std::lock_guard<std::mutex> guard(FStateLock);
+    if (FReceivedMessageIds.contains(AMessageId))
+        return;
     FReceivedMessageIds.insert(AMessageId);
+    FReceivedOrder.push_back(AMessageId);
+    while (static_cast<int>(FReceivedOrder.size()) > std::max(1, FTimings.MaxKeptMessageIds)) {
+        FReceivedMessageIds.remove(FReceivedOrder.front());
+        FReceivedOrder.pop_front();
+    }
 }
 
 void TqvPairDevice::Disconnect()
