@@ -111,8 +111,12 @@ void TqvPairDeviceManager::SetActive(bool AValue)
                 });
             },
             [events](const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
-                     const QString& AAddress) {
-                PostToMainThread(events, [ADeviceId, ACommand, AMessage, AAddress](TEvents& AEvents) {
+                     const QString& AAddress, const std::shared_ptr<TPairTaskReply>& AReply) {
+                PostToMainThread(events, [ADeviceId, ACommand, AMessage, AAddress, AReply](TEvents& AEvents) {
+                    // The application takes the message now: its connection
+                    // acknowledges it and lets its memory go.
+                    if (AReply)
+                        AReply->Answer(true);
                     if (AEvents.OnMessageReceived)
                         AEvents.OnMessageReceived(AEvents.Sender, ADeviceId, ACommand, AMessage, AAddress);
                 });

@@ -37,7 +37,7 @@ TPairDeviceManagerThread::TPairDeviceManagerThread(
       FTasks(10, INFINITE, AConfig.Timings.TaskPopTimeout, true), FConfig(AConfig), FLogger(std::move(ALogger)),
       FDevices(AConfig.Timings), FProofSink(std::make_shared<TTaskSink>(this)),
       FClaims(ADeviceId, AConfig.Timings, FLogger),
-      FBuffers(std::make_shared<TPairBufferBudget>(AConfig.Timings.MaxBufferedBytes))
+      FBuffers(TPairBufferBudget::ForTimings(AConfig.Timings))
 {
     FCurrentDevice.FGroupId = ADeviceGroupId;
     FCurrentDevice.FDeviceId = ADeviceId;
@@ -386,30 +386,35 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
     // held under the budget of all connections and freed with them.
     ASocket.setReadBufferSize(KPairReadChunk);
     TPairFrameReader reader(timings.MaxUnitSize, FBuffers);
+    // (a connection speaks for no paired device until its claim is heard
+    // for one)
+    reader.SetStranger(true);
     const int64_t opened = timings.Now();
     int64_t unitBegan = opened;
     int64_t lastUnit = opened;
     const auto close = [&](const QString& AReason) {
         FLogger->Log(QStringLiteral("TCPServer ") + AReason + QLatin1Char(' ') + connection.Address);
     };
-    // Every message read is handed over at once; the manager's answers are
-    // settled (and the messages taken acknowledged, in order) before the
-    // next read, and before any unit that needs its answer at once.
+    // Every message read is handed over at once and acknowledged, in order,
+    // once the application took it; the connection reads on meanwhile,
+    // within its share of the budget, in which each message counts until it
+    // was taken. A unit that needs its answer at once settles them first.
     TPairAcknowledgements pending;
     const auto handleUnits = [&] {
         bool keep = true;
         while (keep && reader.HasUnit())
-            keep = HandleServerUnit(AThread, connection, ASocket, reader.TakeUnit(), AIPVersion, pending);
-        SettleAcknowledgements(AThread, ASocket, pending);
-        // (what was handed over counts against the budget until it is taken)
+            keep = HandleServerUnit(AThread, connection, ASocket, reader, AIPVersion, pending);
+        // (the units' bytes went as they were read; what they became is kept)
         reader.ReleaseTaken();
+        SettleAcknowledgements(AThread, ASocket, reader, pending, false);
         return keep;
     };
+    bool starved = false;
     while (!AThread.Terminated() && !Destroying()) {
         const bool unitDone = reader.HasUnit();
         if (!handleUnits())
             break;
-        const int64_t now = timings.Now();
+        int64_t now = timings.Now();
         if (unitDone)
             lastUnit = now;
         if (reader.PendingBytes() == 0 || unitDone)
@@ -420,6 +425,27 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
             close(QStringLiteral("关闭: 设备已不在 ") + connection.DeviceId);
             break;
         }
+        // A stranger's units take no more than its share of the budget.
+        reader.SetStranger(!paired);
+        if (!connection.DeviceId.isEmpty() && !paired && reader.PendingUnitSize() > timings.MaxStrangerUnitSize) {
+            close(QStringLiteral("ReadStream 失败: 未配对的单元过长"));
+            break;
+        }
+        if (starved) {
+            // No room for what the connection sends: while messages it read
+            // wait for the application, it waits for them, reading nothing
+            // (the sender waits for their acknowledgements); otherwise others
+            // hold the budget, and it closes.
+            if (pending.IsEmpty()) {
+                close(QStringLiteral("缓冲已满"));
+                break;
+            }
+            pending.WaitForAnswer(timings.ReadStep);
+            // (its time-outs do not run while it waits)
+            unitBegan = lastUnit = now = timings.Now();
+            starved = false;
+            continue;
+        }
         if (connection.DeviceId.isEmpty()) {
             if (reader.PendingUnitSize() > timings.MaxUnboundUnitSize) {
                 close(QStringLiteral("ReadStream 失败: 未欢迎的单元过长"));
@@ -429,7 +455,7 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
                 close(QStringLiteral("超时: 无欢迎"));
                 break;
             }
-        } else if (!paired && reader.PendingBytes() == 0 && now - lastUnit >= timings.IdleTimeout) {
+        } else if (!paired && reader.PendingBytes() == 0 && pending.IsEmpty() && now - lastUnit >= timings.IdleTimeout) {
             // A connection that speaks for no paired device may not hold a
             // slot in silence.
             close(QStringLiteral("超时: 空闲"));
@@ -439,40 +465,56 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
             close(QStringLiteral("超时: 单元不完整"));
             break;
         }
-        if (ASocket.bytesAvailable() == 0 && !ASocket.waitForReadyRead(static_cast<int>(timings.ReadStep))) {
+        // (while messages wait for the application, briefly: each one it
+        // took is acknowledged at once)
+        if (ASocket.bytesAvailable() == 0 &&
+            !ASocket.waitForReadyRead(pending.IsEmpty() ? static_cast<int>(timings.ReadStep) : 1)) {
             if (ASocket.state() != QAbstractSocket::ConnectedState)
                 break;
             continue;
         }
-        if (!reader.Append(ASocket.read(KPairReadChunk))) {
+        // What the reader has no room for stays in the socket.
+        const qsizetype taken = reader.AppendSome(ASocket.peek(KPairReadChunk));
+        if (taken > 0)
+            ASocket.skip(taken);
+        if (reader.TooLong()) {
             // The units that came whole before the refused one still count;
             // then the connection closes.
             handleUnits();
-            close(reader.TooLong() ? QStringLiteral("ReadStream 失败: 单元过长") : QStringLiteral("缓冲已满"));
+            close(QStringLiteral("ReadStream 失败: 单元过长"));
             break;
         }
+        starved = reader.Starved();
     }
+    pending.Abandon();
     reader.Clear();
     FClaims.Release(connection.Token);
 }
 
 void TPairDeviceManagerThread::SettleAcknowledgements(TqvThread& AThread, QTcpSocket& ASocket,
-                                                      TPairAcknowledgements& APending)
+                                                      TPairFrameReader& AReader, TPairAcknowledgements& APending,
+                                                      bool AWait)
 {
     if (APending.IsEmpty())
         return;
-    const QByteArray acknowledgements = APending.Settle(
-        [&AThread, this] { return AThread.Terminated() || Destroying(); }, FConfig.Timings.ReadStep, *FLogger);
+    qint64 released = 0;
+    const QByteArray acknowledgements =
+        AWait ? APending.Settle([&AThread, this] { return AThread.Terminated() || Destroying(); },
+                                FConfig.Timings.ReadStep, *FLogger, released)
+              : APending.Flush(*FLogger, released);
+    AReader.Unkeep(released);
     if (!acknowledgements.isEmpty() && !TIdUtils::WriteFramed(&ASocket, acknowledgements))
         FLogger->Log(QStringLiteral("TCPServer WriteStream 失败 ") + ASocket.errorString());
 }
 
 bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConnection& AConnection, QTcpSocket& ASocket,
-                                                QByteArray AUnit, int AIPVersion, TPairAcknowledgements& APending)
+                                                TPairFrameReader& AReader, int AIPVersion,
+                                                TPairAcknowledgements& APending)
 {
     // The unit's bytes go once they are read.
-    const qint64 unitSize = AUnit.size();
-    const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(std::exchange(AUnit, QByteArray()));
+    QByteArray unit = AReader.TakeUnit();
+    const qint64 unitSize = unit.size();
+    const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(std::exchange(unit, QByteArray()));
     if (!message.IsValid()) {
         FLogger->Log(QStringLiteral("TCPServer 无效消息"));
         return true;
@@ -483,7 +525,7 @@ bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConne
     // count as delivered for its sender, which sends it again. A unit
     // answered at once goes after the messages handed over before it.
     const auto acknowledge = [&] {
-        SettleAcknowledgements(AThread, ASocket, APending);
+        SettleAcknowledgements(AThread, ASocket, AReader, APending, true);
         if (!message.MessageId().isEmpty() &&
             !TIdUtils::Write(&ASocket, TPairDeviceResponseMessage(TPairDeviceResponseMessage::OK).AsBytes()))
             FLogger->Log(QStringLiteral("TCPServer WriteStream 失败 ") + ASocket.errorString());
@@ -518,7 +560,7 @@ bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConne
         claim.Update.Params = {message.DeviceId(), AConnection.Address, welcome.Port(), AIPVersion,
                                claim.ScopeId,      welcome.GroupId(),   welcome.Text()};
         // (the claim follows what the connection handed over before it)
-        SettleAcknowledgements(AThread, ASocket, APending);
+        SettleAcknowledgements(AThread, ASocket, AReader, APending, true);
         TPairClaims::TFollowUp followUp;
         if (!FClaims.Claim(
                 AConnection.Token, claim, [&AThread] { return AThread.Terminated(); }, followUp)) {
@@ -545,16 +587,19 @@ bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConne
         PushTask(task);
         return true;
     }
-    // The message is acknowledged once the manager thread took it for its
-    // device (which it may have refused or forgotten meanwhile).
+    // The message is acknowledged once the application took it (the manager
+    // thread may drop it: its device refused or forgotten meanwhile); it
+    // counts against the budget until then.
     task.Kind = TPairTaskKind::MessageReceived;
     task.Command = message.Command();
     task.Message = message.Message();
     task.MessageId = message.MessageId();
     task.Params = {AConnection.Address};
     task.Reply = std::make_shared<TPairTaskReply>();
+    const qint64 held = PairMessageFootprint(task.Command, task.Message, task.MessageId);
+    AReader.Keep(held);
     PushTask(task);
-    APending.Add(task.Reply, !message.MessageId().isEmpty(), dropped);
+    APending.Add(task.Reply, !message.MessageId().isEmpty(), dropped, held);
     return true;
 }
 
@@ -672,18 +717,24 @@ void TPairDeviceManagerThread::DoMessageReceived(const TPairTask& ATask)
     // heard; its connection back need not be up yet.
     TqvPairDevice* device = FDevices.Find(ATask.DeviceId);
     const bool taken = device && !device->NotCompatible() && device->GroupId() == CurrentDevice().FGroupId;
-    if (ATask.Reply)
-        ATask.Reply->Answer(taken);
     if (!taken) {
+        if (ATask.Reply)
+            ATask.Reply->Answer(false);
         FLogger->Log(QStringLiteral("丢弃: ") + ATask.Command + QLatin1Char(' ') + ATask.DeviceId);
         return;
     }
     if (!ATask.MessageId.isEmpty()) {
-        if (device->ContainsReceivedMessageId(ATask.MessageId))
+        // A repeat (its acknowledgement was lost) is acknowledged again and
+        // not told twice.
+        if (device->ContainsReceivedMessageId(ATask.MessageId)) {
+            if (ATask.Reply)
+                ATask.Reply->Answer(true);
             return;
+        }
         device->AddReceivedMessageId(ATask.MessageId);
     }
-    RaiseMessageReceived(ATask.DeviceId, ATask.Command, ATask.Message, ATask.Params.value(0).toString());
+    // The application answers the reply as it takes the message.
+    RaiseMessageReceived(ATask.DeviceId, ATask.Command, ATask.Message, ATask.Params.value(0).toString(), ATask.Reply);
 }
 
 void TPairDeviceManagerThread::DoPairDevicesChanged()
@@ -789,11 +840,12 @@ void TPairDeviceManagerThread::ForgetDevice(TPairDeviceList::TDevicePtr ADevice,
 }
 
 void TPairDeviceManagerThread::RaiseMessageReceived(const QString& ADeviceId, const QString& ACommand,
-                                                    const QString& AMessage, const QString& AAddress)
+                                                    const QString& AMessage, const QString& AAddress,
+                                                    const std::shared_ptr<TPairTaskReply>& AReply)
 {
     std::lock_guard<std::mutex> guard(FLock);
     if (FOnMessageReceived)
-        FOnMessageReceived(ADeviceId, ACommand, AMessage, AAddress);
+        FOnMessageReceived(ADeviceId, ACommand, AMessage, AAddress, AReply);
 }
 
 void TPairDeviceManagerThread::RaiseFatalError()

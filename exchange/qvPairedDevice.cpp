@@ -13,7 +13,7 @@ TqvPairDevice::TqvPairDevice(const QString& ADeviceId, TPairLoggerPtr ALogger, T
                              std::shared_ptr<TPairBufferBudget> ABudget, const QString& AOrigin)
     : FDeviceId(ADeviceId), FCurrentDevice(ACurrentDevice), FTimings(ATimings), FOrigin(AOrigin),
       FCreated(ATimings.Now()), FLogger(std::move(ALogger)),
-      FBudget(ABudget ? std::move(ABudget) : std::make_shared<TPairBufferBudget>(ATimings.MaxBufferedBytes)),
+      FBudget(ABudget ? std::move(ABudget) : TPairBufferBudget::ForTimings(ATimings)),
       FOnMessageReceived(std::move(AOnMessageReceived)), FOnPairedStateChanged(std::move(AOnPairedStateChanged)),
       FOnFatalError(std::move(AOnFatalError))
 {

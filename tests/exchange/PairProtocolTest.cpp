@@ -227,6 +227,45 @@ TEST(PairProtocolTest, RoomTheBudgetRefusesStopsTheReaderAndKeepsTheWholeUnits)
     EXPECT_EQ(reader.TakeUnit(), QByteArray("again"));
 }
 
+// Strangers hold no more than their share, each no more than its own; what
+// is left stays for the paired devices, and a small unit is always taken.
+TEST(PairProtocolTest, StrangersTakeOnlyTheirShareOfTheBudget)
+{
+    TPairBufferBudget budget(1000, 300, 200, 10);
+    EXPECT_TRUE(budget.Reserve(150, true, 0));
+    EXPECT_FALSE(budget.Reserve(100, true, 150)); // past one stranger's own
+    EXPECT_TRUE(budget.Reserve(140, true, 0));
+    EXPECT_FALSE(budget.Reserve(20, true, 0)); // past the strangers' share
+    EXPECT_EQ(budget.StrangerUsed(), 290);
+    // A paired device's connection takes the rest, and no more.
+    EXPECT_TRUE(budget.Reserve(710, false, 0));
+    EXPECT_FALSE(budget.Reserve(1, false, 710));
+    // Below the floor room is always granted, and counted.
+    EXPECT_TRUE(budget.Reserve(10, true, 0));
+    EXPECT_TRUE(budget.Reserve(10, false, 0));
+    EXPECT_EQ(budget.Used(), 1020);
+    EXPECT_EQ(budget.StrangerUsed(), 300);
+    // A stranger's bytes that come to speak for a paired device leave the
+    // strangers' share.
+    budget.Move(150, false);
+    EXPECT_EQ(budget.StrangerUsed(), 150);
+    budget.Release(1020 - 150, false);
+    budget.Release(150, true);
+    EXPECT_EQ(budget.Used(), 0);
+    EXPECT_EQ(budget.StrangerUsed(), 0);
+    // A reader of a stranger's connection takes the strangers' share.
+    auto shared = std::make_shared<TPairBufferBudget>(100000, 30000, 20000, 0);
+    TPairFrameReader reader(60000, shared);
+    reader.SetStranger(true);
+    EXPECT_FALSE(reader.Append(TPairFrame::Encode(QByteArray(25000, 's'))));
+    EXPECT_TRUE(reader.OverBudget());
+    reader.Clear();
+    reader.SetStranger(false);
+    EXPECT_TRUE(reader.Append(TPairFrame::Encode(QByteArray(25000, 'p'))));
+    EXPECT_EQ(shared->StrangerUsed(), 0);
+    EXPECT_EQ(shared->Used(), 25000);
+}
+
 TEST(PairProtocolTest, TheReaderTellsTheUnitStillArriving)
 {
     TPairFrameReader reader(1000);
