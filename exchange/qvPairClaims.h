@@ -118,6 +118,9 @@ public:
     TFollowUp SetProofs(const QHash<QString, QString>& AProofs, const QSet<QString>& AFresh);
     // The device was not found at the address: the claims waiting there close.
     void ProofFailed(const QString& ADeviceId, const QString& AAddress);
+    // Whether a claim of the device waits at the address (for the search of
+    // the device's server there).
+    bool Waiting(const QString& ADeviceId, const QString& AAddress) const;
     // Whether a paired device proved itself at the address.
     bool IsPairedAddress(const QString& AAddress) const;
     // Whether the connection served on the thread is heard for a paired

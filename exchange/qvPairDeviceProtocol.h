@@ -125,11 +125,14 @@ struct TPairTimings {
     // is not taken in when all of them are paired.
     int MaxDevicesPerAddress = 4;
     // The searches for devices' servers at addresses that claim their ids
-    // (each a connection and a thread for up to the connect and proof
-    // time-outs) under way at once, bounded as the servers' connections
-    // are: at most this many in all, one per device id and address, and at
-    // most MaxDevicesPerAddress at one address. A claim beyond them closes.
-    int MaxSearches = 8;
+    // (each a connection, for up to the connect and proof time-outs, of the
+    // one thread that runs them all) under way at once: one per device id
+    // and address, at most MaxDevicesPerAddress at one address, and at most
+    // this many in all, as many as the servers of both IP versions take
+    // connections, so that every claim waiting is looked into at once. When
+    // that many run, one that no claim waits for any more gives way; a claim
+    // beyond them closes.
+    int MaxSearches = 128;
     // The monotonic clock, in milliseconds, of the connections' time-outs
     // (welcome, unit, idle); empty: the steady clock.
     std::function<int64_t()> Clock;

@@ -637,50 +637,77 @@ void TPairDeviceManagerThread::UpdateProvenAddresses()
 
 void TPairDeviceManagerThread::DoProveDevice(const TPairTask& ATask)
 {
-    std::erase_if(FProofThreads, [](const TSearch& ASearch) { return ASearch.Thread->Finished(); });
     const QString address = ATask.Params.value(0).toString();
     // A search under way there for the device answers this claim too.
-    if (std::any_of(FProofThreads.begin(), FProofThreads.end(), [&](const TSearch& ASearch) {
+    if (std::any_of(FSearches.begin(), FSearches.end(), [&](const TSearch& ASearch) {
             return ASearch.DeviceId == ATask.DeviceId && ASearch.Address == address;
         }))
         return;
-    const auto port = static_cast<quint16>(ATask.Params.value(1).toUInt());
-    const int version = ATask.Params.value(2).toInt();
-    const uint32_t scope = ATask.Params.value(3).toUInt();
+    TPairProofThread::TSearch search;
+    search.DeviceId = ATask.DeviceId;
+    search.Address = address;
+    search.Port = static_cast<quint16>(ATask.Params.value(1).toUInt());
+    search.IPVersion = ATask.Params.value(2).toInt();
+    search.ScopeId = ATask.Params.value(3).toUInt();
     TPairTask result;
     result.Kind = TPairTaskKind::ProofResult;
     result.DeviceId = ATask.DeviceId;
-    result.Params = {address, false, port, version, scope};
+    result.Params = {address, false, search.Port, search.IPVersion, search.ScopeId};
     if (!FDevices.Find(ATask.DeviceId)) {
         DoProofResult(result);
         return;
     }
-    // The searches are bounded as the servers' connections are: a claim
-    // beyond them is not looked into (it closes; the device can claim again).
-    const auto atAddress = std::count_if(FProofThreads.begin(), FProofThreads.end(),
+    // Every claim that waits is looked into at once: a search costs a
+    // connection of the one search thread, and the claims that wait are
+    // bounded by the servers' connections. A search that no claim waits for
+    // any more gives way to a new one when as many run as may; a claim
+    // beyond the caps is not looked into (it closes; the device can claim
+    // again).
+    const auto atAddress = std::count_if(FSearches.begin(), FSearches.end(),
                                          [&](const TSearch& ASearch) { return ASearch.Address == address; });
-    if (static_cast<int>(FProofThreads.size()) >= std::max(1, FConfig.Timings.MaxSearches) ||
-        atAddress >= std::max(1, FConfig.Timings.MaxDevicesPerAddress)) {
+    bool refuse = atAddress >= std::max(1, FConfig.Timings.MaxDevicesPerAddress);
+    if (!refuse && static_cast<int>(FSearches.size()) >= std::max(1, FConfig.Timings.MaxSearches)) {
+        const auto unwaited = std::find_if(FSearches.begin(), FSearches.end(), [&](const TSearch& ASearch) {
+            return !FClaims.Waiting(ASearch.DeviceId, ASearch.Address);
+        });
+        if (unwaited != FSearches.end()) {
+            FProofThread->GiveUp(unwaited->DeviceId, unwaited->Address);
+            FLogger->Log(QStringLiteral("查找 让出: ") + unwaited->DeviceId + QLatin1Char(' ') + unwaited->Address);
+            FSearches.erase(unwaited);
+        } else {
+            refuse = true;
+        }
+    }
+    if (refuse) {
         FLogger->Log(QStringLiteral("查找 拒绝: ") + ATask.DeviceId + QLatin1Char(' ') + address);
         DoProofResult(result);
         return;
     }
-    const QString host = version == 1 ? TIdUtils::HostWithScope(address, scope) : address;
+    const QString host = search.IPVersion == 1 ? TIdUtils::HostWithScope(address, search.ScopeId) : address;
     FLogger->Log(QStringLiteral("查找: ") + ATask.DeviceId + QLatin1Char(' ') + host + QLatin1Char(' ') +
-                 QString::number(port));
-    const std::shared_ptr<TTaskSink> sink = FProofSink;
-    FProofThreads.push_back({ATask.DeviceId, address,
-                             MakeThread<TPairProofThread>(host, port, ATask.DeviceId, CurrentDevice().FGroupId,
-                                                          FConfig.Timings, FLogger,
-                                                          [sink, result](bool AProved) mutable {
-                                                              result.Params[1] = AProved;
-                                                              sink->Push(result);
-                                                          })});
+                 QString::number(search.Port));
+    if (!FProofThread) {
+        const std::shared_ptr<TTaskSink> sink = FProofSink;
+        FProofThread = MakeThread<TPairProofThread>(
+            CurrentDevice().FGroupId, FConfig.Timings, FLogger,
+            [sink](const TPairProofThread::TSearch& ASearch, bool AProved) {
+                TPairTask done;
+                done.Kind = TPairTaskKind::ProofResult;
+                done.DeviceId = ASearch.DeviceId;
+                done.Params = {ASearch.Address, AProved, ASearch.Port, ASearch.IPVersion, ASearch.ScopeId};
+                sink->Push(done);
+            });
+    }
+    FSearches.push_back({ATask.DeviceId, address});
+    FProofThread->Search(search);
 }
 
 void TPairDeviceManagerThread::DoProofResult(const TPairTask& ATask)
 {
     const QString address = ATask.Params.value(0).toString();
+    std::erase_if(FSearches, [&](const TSearch& ASearch) {
+        return ASearch.DeviceId == ATask.DeviceId && ASearch.Address == address;
+    });
     TqvPairDevice* device = FDevices.Find(ATask.DeviceId);
     if (device && ATask.Params.value(1).toBool()) {
         // The device proved itself there: the address is its proof, its
@@ -864,12 +891,13 @@ void TPairDeviceManagerThread::TearDown()
     DoStopDiscover();
     // The searches under way end on their own and tell nobody.
     FProofSink->Close();
-    for (TSearch& search : FProofThreads) {
-        search.Thread->Terminate();
-        search.Thread->SetDontWaitWhenDestroy(true);
-        search.Thread->SetWaitFinishTimeout(0);
+    if (FProofThread) {
+        FProofThread->Terminate();
+        FProofThread->SetDontWaitWhenDestroy(true);
+        FProofThread->SetWaitFinishTimeout(0);
+        FProofThread.reset();
     }
-    FProofThreads.clear();
+    FSearches.clear();
     while (TPairDeviceList::TDevicePtr device = FDevices.TakeLast()) {
         device->PrepareFree();
         device->Disconnect();

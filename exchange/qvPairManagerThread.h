@@ -138,14 +138,15 @@ private:
     TqvThreadPtr<TBroadcastDeviceInfoThread> FBroadcastDeviceInfoThread;
     // The searches for devices' servers under way (at most the timings'
     // MaxSearches, one per device id and address, at most
-    // MaxDevicesPerAddress at one address), and where they tell their outcome
-    // (nowhere once the task loop has ended).
+    // MaxDevicesPerAddress at one address), oldest first; the thread that
+    // runs them (made when the first is needed), and where they tell their
+    // outcome (nowhere once the task loop has ended).
     struct TSearch {
         QString DeviceId;
         QString Address;
-        TqvThreadPtr<TPairProofThread> Thread;
     };
-    std::vector<TSearch> FProofThreads;
+    std::vector<TSearch> FSearches;
+    TqvThreadPtr<TPairProofThread> FProofThread;
     struct TTaskSink;
     std::shared_ptr<TTaskSink> FProofSink;
     std::mutex FUDPMessagesLock;

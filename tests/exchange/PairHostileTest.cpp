@@ -1249,8 +1249,9 @@ TEST_F(PairPhoneHostileTest, ThePhoneAtANewAddressProvesItselfWhileAStrangerClai
         30000))
         << qPrintable(manager->GetDebugLog().right(4000));
     EXPECT_EQ(LogCount(*manager, QStringLiteral("查找 拒绝: ") + id + QStringLiteral(" 127.0.0.3")), 0);
+    // (under a message id of its own: the phone's first ones are taken)
     FRecorder->Messages.clear();
-    moved.Command({{"cmd", "send"}, {"c", "Events"}, {"m", "from the new address"}});
+    moved.Command({{"cmd", "send"}, {"c", "Events"}, {"m", "from the new address"}, {"mid", "100"}});
     EXPECT_TRUE(WaitUntil(
         [&] {
             claimAgain();
