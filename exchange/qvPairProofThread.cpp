@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -36,8 +37,11 @@ TPairProofThread::TPairProofThread(const QString& AGroupId, const TPairTimings& 
 
 void TPairProofThread::Search(const TSearch& ASearch)
 {
-    std::lock_guard<std::mutex> guard(FLock);
-    FNew.push_back(ASearch);
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        FNew.push_back(ASearch);
+    }
+    FWake.notify_all();
 }
 
 void TPairProofThread::GiveUp(const QString& ADeviceId, const QString& AAddress)
@@ -152,7 +156,11 @@ void TPairProofThread::Execute()
         for (const TRunning& search : running)
             descriptors.push_back({search.Descriptor, static_cast<short>(search.Connected ? POLLIN : POLLOUT), 0});
         if (descriptors.empty()) {
-            SleepUnlessTerminated(FTimings.ReadStep);
+            // (idle until a search comes; the end is seen within the task
+            // loops' pop time-out)
+            std::unique_lock<std::mutex> lock(FLock);
+            FWake.wait_for(lock, std::chrono::milliseconds(FTimings.TaskPopTimeout),
+                           [this] { return !FNew.empty() || Terminated(); });
             continue;
         }
         if (::poll(descriptors.data(), descriptors.size(), static_cast<int>(FTimings.ReadStep)) < 0 && errno != EINTR)

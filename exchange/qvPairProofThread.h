@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -54,6 +55,8 @@ private:
     TPairLoggerPtr FLogger;
     TDoneEvent FOnDone;
     std::mutex FLock;
+    // Wakes the idle thread for a new search.
+    std::condition_variable FWake;
     std::vector<TSearch> FNew;
     std::vector<TSearch> FGivenUp;
 };
