@@ -121,8 +121,10 @@ void TTCPClientThread::Execute()
     Connected(socket);
     FLogger->Log(QStringLiteral("TCPClient: ") + FHost + QLatin1Char(' ') + QString::number(FPort));
 
-    // The peer sent something at the last read: read on at once while no
-    // task waits (a peer that streams is read without pauses).
+    // The peer sent something at the last read, or messages it sent wait
+    // for the application: read on at once while no task waits (a peer that
+    // streams is read without pauses, and acknowledged as soon as the
+    // application took its messages).
     bool streaming = false;
     while (!Terminated() && !FTasks.ShutDown()) {
         TPairTask task;
@@ -134,17 +136,16 @@ void TTCPClientThread::Execute()
             // Read what the peer sent, ending early when a task is queued.
             // (and at once when a message handed over was taken: it is
             // acknowledged)
+            const bool waiting = !FPending.IsEmpty();
             bool read = false;
             for (int step = 0; step < FTimings.ClientReadSteps && !FReader.HasUnit(); ++step) {
                 if (Terminated() || FTasks.QueueSize() > 0 || FPending.Answered() || !ReadAvailable(socket, &read))
                     break;
             }
             HandleUnits(socket);
-            streaming = read;
-            // An idle connection pauses (not while messages it handed over
-            // wait to be acknowledged).
-            for (uint32_t paused = 0;
-                 !read && paused < FTimings.ClientIdlePause && FTasks.QueueSize() == 0 && FPending.IsEmpty();
+            streaming = read || waiting || !FPending.IsEmpty();
+            // An idle connection pauses.
+            for (uint32_t paused = 0; !streaming && paused < FTimings.ClientIdlePause && FTasks.QueueSize() == 0;
                  paused += FTimings.ReadStep)
                 if (!SleepUnlessTerminated(FTimings.ReadStep))
                     break;
