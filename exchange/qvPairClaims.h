@@ -102,12 +102,7 @@ public:
     // there (the port the welcome names, the connection's IP version and
     // scope id), and the news of the device the welcome brings (an
     // AddOrUpdatePairDevice task), taken once the claim is heard.
-    struct TClaim {
-        QString DeviceId;
-        QString Address;
-        quint16 Port = 0;
-        int IPVersion = 0;
-        uint32_t ScopeId = 0;
+    struct TClaim : TPairSearchTarget {
         TPairTask Update;
     };
     // What the component does after a change: take the news of devices

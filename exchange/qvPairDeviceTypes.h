@@ -238,6 +238,17 @@ struct TPairTask {
     bool operator==(const TPairTask&) const = default;
 };
 
+// Where the component looks for a device's server: the device id, the address
+// (without a scope), the port there, the IP version (0 IPv4, 1 IPv6) and, for
+// IPv6, the scope id of the local interface.
+struct TPairSearchTarget {
+    QString DeviceId;
+    QString Address;
+    quint16 Port = 0;
+    int IPVersion = 0;
+    uint32_t ScopeId = 0;
+};
+
 // What the application sees of a paired device. FAddress: the address where
 // it proved itself last (its messages are heard from there and the
 // component's go there; empty until it proved itself). FDisputed: another

@@ -19,15 +19,8 @@
 // told once (on this thread), unless it was given up first.
 class TPairProofThread : public TqvThread {
 public:
-    // The device id looked for, the address (without a scope) and the port
-    // of its server there, the IP version and, for IPv6, the scope id.
-    struct TSearch {
-        QString DeviceId;
-        QString Address;
-        quint16 Port = 0;
-        int IPVersion = 0;
-        uint32_t ScopeId = 0;
-    };
+    // The device looked for and where.
+    using TSearch = TPairSearchTarget;
     using TDoneEvent = std::function<void(const TSearch& ASearch, bool AProved)>;
 
     // Starts at once (MakeThread).
