@@ -14,10 +14,12 @@
 //   qvPairManagerThread  the worker with the task loop
 //
 // Threads: the application calls the manager on its main thread and hears its
-// three events there, always through queued calls (nothing waits for the main
-// thread). The manager thread owns the device list and does all device work
-// from its task queue; server connections, receivers and client threads only
-// push tasks.
+// three events there, always through queued calls (no worker blocks on the
+// main thread; a peer's message is acknowledged once the application's
+// handler got it, and its connection reads on meanwhile within its share of
+// the byte budget). The manager thread owns the device list and does all
+// device work from its task queue; server connections, receivers and client
+// threads only push tasks.
 
 #include "qvPairManagerThread.h"
 #include "qvThread.h"
