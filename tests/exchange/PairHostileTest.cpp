@@ -1324,3 +1324,40 @@ TEST_F(PairPhoneHostileTest, ThePairedPhoneIsHeardWhileStrangersHoldPartlySentUn
         TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
     }
 }
+
+// While the application is busy, what the component tells it does not pile
+// up: of the device lists that changed meanwhile it hears the latest, once.
+TEST_F(PairPhoneHostileTest, WhileTheApplicationIsBusyItHearsOnlyTheLatestDeviceList)
+{
+    auto manager = StartManager();
+    RunEventsFor(200);
+    FRecorder->DeviceLists.clear();
+    // The main thread runs no event while strangers, whose servers answer
+    // the handshake, pair one after the other.
+    QTcpServer server;
+    TIdUtils::NoProxy(server);
+    ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    std::vector<std::unique_ptr<THostilePeer>> peers;
+    QStringList ids;
+    for (int i = 0; i < 4; ++i) {
+        const QString id = NewDeviceId();
+        ids.append(id);
+        peers.push_back(std::make_unique<THostilePeer>(manager->TCPPort(0), QStringLiteral("127.0.0.2")));
+        peers.back()->SendWelcome(id, server.serverPort());
+        ASSERT_TRUE(server.waitForNewConnection(10000)) << i;
+        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        socket->setParent(nullptr);
+        peers.push_back(std::make_unique<THostilePeer>(std::move(socket)));
+        peers.back()->SendWelcome(id, server.serverPort());
+        QElapsedTimer waited;
+        waited.start();
+        while (!manager->GetDebugLog().contains(QStringLiteral("已证实: ") + id) && waited.elapsed() < 10000)
+            peers.back()->Received();
+        ASSERT_TRUE(manager->GetDebugLog().contains(QStringLiteral("已证实: ") + id)) << i;
+    }
+    EXPECT_TRUE(WaitUntil([&] {
+        return std::all_of(ids.begin(), ids.end(), [&](const QString& AId) { return FRecorder->LastDevicesHave(AId); });
+    })) << qPrintable(manager->GetDebugLog().right(2000));
+    RunEventsFor(300);
+    EXPECT_EQ(FRecorder->DeviceLists.size(), 1);
+}
