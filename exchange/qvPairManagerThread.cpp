@@ -410,6 +410,7 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
         return keep;
     };
     bool starved = false;
+    bool starvedAlone = false;
     while (!AThread.Terminated() && !Destroying()) {
         const bool unitDone = reader.HasUnit();
         if (!handleUnits())
@@ -435,12 +436,19 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
             // No room for what the connection sends: while messages it read
             // wait for the application, it waits for them, reading nothing
             // (the sender waits for their acknowledgements); otherwise others
-            // hold the budget, and it closes.
+            // hold the budget, and it closes (once a read right after the
+            // last of its messages was taken found no room either).
             if (pending.IsEmpty()) {
-                close(QStringLiteral("缓冲已满"));
-                break;
+                if (starvedAlone) {
+                    close(QStringLiteral("缓冲已满"));
+                    break;
+                }
+                starvedAlone = true;
+                starved = false;
+                continue;
             }
             pending.WaitForAnswer(timings.ReadStep);
+            starvedAlone = false;
             // (its time-outs do not run while it waits)
             unitBegan = lastUnit = now = timings.Now();
             starved = false;
@@ -485,6 +493,8 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
             break;
         }
         starved = reader.Starved();
+        if (!starved)
+            starvedAlone = false;
     }
     pending.Abandon();
     reader.Clear();
