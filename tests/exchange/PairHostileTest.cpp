@@ -1117,6 +1117,11 @@ TEST_F(PairPhoneHostileTest, TheLongTextsOfStrangersAreNotKeptAfterTheyLeave)
                 30000))
                 << i << qPrintable(manager->GetDebugLog().right(2000));
         }
+        // What broke a cap was dropped, and said so.
+        if (c.LongIds)
+            EXPECT_EQ(LogCount(*manager, QStringLiteral("TCPServer 无效消息")), 24);
+        else
+            EXPECT_EQ(LogCount(*manager, QStringLiteral("TCPServer 丢弃: ") + TPairDeviceIds::WelcomeCommand()), 16);
         // They leave; what they sent does not stay.
         strangers.clear();
         RunEventsFor(300);
