@@ -242,3 +242,12 @@ void TPairClaims::ProofFailed(const QString& ADeviceId, const QString& AAddress)
         if (entry.Claim.DeviceId == ADeviceId && entry.Claim.Address == AAddress && entry.State == TState::Proving)
             CloseLocked(entry, QStringLiteral("TCPServer 拒绝: "));
 }
+
+bool TPairClaims::Waiting(const QString& ADeviceId, const QString& AAddress) const
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    for (const TEntry& entry : FEntries)
+        if (entry.State == TState::Proving && entry.Claim.DeviceId == ADeviceId && entry.Claim.Address == AAddress)
+            return true;
+    return false;
+}

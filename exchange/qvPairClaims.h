@@ -32,12 +32,23 @@
 // - A claim from another address is never refused for the id being held:
 //   it waits unheard (Proving) while the component looks for the device's
 //   server at its address, holding the id only when the id was free. When
-//   the device is not found there, the claim closes (ProofFailed); so does
-//   a claim the component does not look into because it already looks at as
-//   many addresses as it may (the searches are bounded as the servers'
-//   connections are: TPairTimings::MaxSearches in all, one per device id and
-//   address, MaxDevicesPerAddress at one address). When the device is found
-//   there, that address becomes the device's proof.
+//   the device is not found there, the claim closes (ProofFailed). When the
+//   device is found there, that address becomes the device's proof.
+// - The searches: every claim that waits is looked into at once, one search
+//   per device id and address (a second claim there waits for the same
+//   search), at most MaxDevicesPerAddress at one address and
+//   TPairTimings::MaxSearches in all (as many as the servers of both IP
+//   versions take connections); when that many run, a search that no claim
+//   waits for any more (Waiting) gives way, and a claim beyond the caps
+//   closes. There is no share of the searches by device id: a stranger may
+//   claim a paired device's id from any number of addresses, and the
+//   device's own claim from its new address looks just like those. Its
+//   share is its connection's: the claims that wait are bounded by the
+//   servers' connection slots, where a connection that has had its pairing
+//   grace and speaks for no paired device gives its slot to a newcomer, and
+//   every claim that holds a slot is searched at once, so a stranger's
+//   claims of the id cannot keep the device's own from being looked into;
+//   only the device's own server answering there proves it.
 // - What a proof changes: when it starts afresh, every claim of the device
 //   from another address is closed, whichever held the id and however it
 //   was heard before: a proof at a second address never lets an earlier
@@ -54,6 +65,22 @@
 // - A claim ends with its connection (Release), or when its device is
 //   removed or forgotten (ReleaseDevice): the connection closes the next time
 //   it asks for its state.
+// - The byte budget: a connection speaks for a paired device (State's
+//   APaired) while it is heard for a device with a proof, that is from the
+//   proof's address; the component's own connection to a device does once
+//   the device's welcome came on it (that welcome is the proof). Every other
+//   connection is a stranger's, whatever id it claims: a claim of a paired
+//   device's id from another address waits unheard, a stranger's, until the
+//   device is found there. Strangers hold at most TPairTimings::
+//   MaxStrangerBytes of the budget together and MaxStrangerUnitSize each (a
+//   longer unit closes the connection); the rest, room for a unit of the
+//   largest size, stays for the paired devices, so a stranger that claims
+//   the phone's id cannot take the phone's share. A message counts in its
+//   connection's share until the application took it, and is acknowledged
+//   only then. What this does not cover: a peer at the proof's address is
+//   taken for the device (as everywhere), and a peer that proves an id at
+//   its own address (its server answers with it) counts as a paired device
+//   and shares the paired devices' part with them.
 
 #include "qvPairDeviceTypes.h"
 #include "qvThread.h"
@@ -75,12 +102,7 @@ public:
     // there (the port the welcome names, the connection's IP version and
     // scope id), and the news of the device the welcome brings (an
     // AddOrUpdatePairDevice task), taken once the claim is heard.
-    struct TClaim {
-        QString DeviceId;
-        QString Address;
-        quint16 Port = 0;
-        int IPVersion = 0;
-        uint32_t ScopeId = 0;
+    struct TClaim : TPairSearchTarget {
         TPairTask Update;
     };
     // What the component does after a change: take the news of devices
@@ -121,6 +143,9 @@ public:
     void ProofFailed(const QString& ADeviceId, const QString& AAddress);
     // Whether a connection of the device holds its id and is heard.
     bool Heard(const QString& ADeviceId) const;
+    // Whether a claim of the device waits at the address (for the search of
+    // the device's server there).
+    bool Waiting(const QString& ADeviceId, const QString& AAddress) const;
     // Whether a paired device proved itself at the address.
     bool IsPairedAddress(const QString& AAddress) const;
     // Whether the connection served on the thread is heard for a paired

@@ -18,8 +18,9 @@ TTCPClientThread::TTCPClientThread(int AIPVersion, TPairLoggerPtr ALogger, TWork
       FOnFatalError(std::move(AOnFatalError)), FOnDisconnected(std::move(AOnDisconnected)),
       FOnMessageReceived(std::move(AOnMessageReceived)), FOnDelivered(std::move(AOnDelivered)),
       FReader(ATimings.MaxUnitSize,
-              ABudget ? std::move(ABudget) : std::make_shared<TPairBufferBudget>(ATimings.MaxBufferedBytes))
+              ABudget ? std::move(ABudget) : TPairBufferBudget::ForTimings(ATimings))
 {
+    FReader.SetStranger(true);
 }
 
 void TTCPClientThread::SendMessage(const QString& ACommand, const QString& AMessage, const QString& AMessageId)
@@ -120,8 +121,10 @@ void TTCPClientThread::Execute()
     Connected(socket);
     FLogger->Log(QStringLiteral("TCPClient: ") + FHost + QLatin1Char(' ') + QString::number(FPort));
 
-    // The peer sent something at the last read: read on at once while no
-    // task waits (a peer that streams is read without pauses).
+    // The peer sent something at the last read, or messages it sent wait
+    // for the application: read on at once while no task waits (a peer that
+    // streams is read without pauses, and acknowledged as soon as the
+    // application took its messages).
     bool streaming = false;
     while (!Terminated() && !FTasks.ShutDown()) {
         TPairTask task;
@@ -131,15 +134,18 @@ void TTCPClientThread::Execute()
             if (Terminated())
                 break;
             // Read what the peer sent, ending early when a task is queued.
+            // (and at once when a message handed over was taken: it is
+            // acknowledged)
+            const bool waiting = !FPending.IsEmpty();
             bool read = false;
             for (int step = 0; step < FTimings.ClientReadSteps && !FReader.HasUnit(); ++step) {
-                if (Terminated() || FTasks.QueueSize() > 0 || !ReadAvailable(socket, &read))
+                if (Terminated() || FTasks.QueueSize() > 0 || FPending.Answered() || !ReadAvailable(socket, &read))
                     break;
             }
             HandleUnits(socket);
-            streaming = read;
+            streaming = read || waiting || !FPending.IsEmpty();
             // An idle connection pauses.
-            for (uint32_t paused = 0; !read && paused < FTimings.ClientIdlePause && FTasks.QueueSize() == 0;
+            for (uint32_t paused = 0; !streaming && paused < FTimings.ClientIdlePause && FTasks.QueueSize() == 0;
                  paused += FTimings.ReadStep)
                 if (!SleepUnlessTerminated(FTimings.ReadStep))
                     break;
@@ -187,15 +193,21 @@ void TTCPClientThread::Connected(QTcpSocket& ASocket)
     ASocket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     ASocket.setReadBufferSize(KPairReadChunk);
     TIdUtils::KeepAlive(ASocket.socketDescriptor());
-    FReader.Clear();
+    ClearReading();
     FUnitBegan = FTimings.Now();
+}
+
+void TTCPClientThread::ClearReading()
+{
+    FPending.Abandon();
+    FReader.Clear();
 }
 
 void TTCPClientThread::Drop(QTcpSocket& ASocket, const QString& AReason)
 {
     FLogger->Log(AReason + QLatin1Char(' ') + FHost);
     ASocket.abort();
-    FReader.Clear();
+    ClearReading();
     NoteDisconnected(ASocket);
 }
 
@@ -218,7 +230,10 @@ bool TTCPClientThread::ReadAvailable(QTcpSocket& ASocket, bool* ARead)
 {
     if (!CheckPending(ASocket))
         return false;
-    if (ASocket.bytesAvailable() == 0 && !ASocket.waitForReadyRead(static_cast<int>(FTimings.ReadStep))) {
+    // (while messages wait for the application, briefly: each one it took is
+    // acknowledged at once)
+    if (ASocket.bytesAvailable() == 0 &&
+        !ASocket.waitForReadyRead(FPending.IsEmpty() ? static_cast<int>(FTimings.ReadStep) : 1)) {
         if (ASocket.state() != QAbstractSocket::ConnectedState) {
             NoteDisconnected(ASocket);
             return false;
@@ -227,11 +242,32 @@ bool TTCPClientThread::ReadAvailable(QTcpSocket& ASocket, bool* ARead)
     }
     if (ARead)
         *ARead = true;
+    // Until the peer's welcome came on it (which proves the device here), the
+    // connection takes its room from the strangers' share.
+    FReader.SetStranger(!FPeerWelcomed);
     const bool between = FReader.PendingBytes() == 0;
-    if (!FReader.Append(ASocket.read(KPairReadChunk))) {
-        Drop(ASocket, FReader.TooLong() ? QStringLiteral("TCPClient ReadStream 失败: 单元过长")
-                                        : QStringLiteral("TCPClient 缓冲已满"));
+    // What the reader has no room for stays in the socket.
+    const qsizetype taken = FReader.AppendSome(ASocket.peek(KPairReadChunk));
+    if (taken > 0)
+        ASocket.skip(taken);
+    if (FReader.TooLong()) {
+        Drop(ASocket, QStringLiteral("TCPClient ReadStream 失败: 单元过长"));
         return false;
+    }
+    if (FReader.Starved() && !FReader.HasUnit()) {
+        // No room: while messages it read wait for the application, the
+        // connection waits for them, reading nothing (the peer waits for
+        // their acknowledgements); otherwise others hold the budget, and it
+        // closes.
+        if (FPending.IsEmpty()) {
+            Drop(ASocket, QStringLiteral("TCPClient 缓冲已满"));
+            return false;
+        }
+        FPending.WaitForAnswer(FTimings.ReadStep);
+        SettleAcknowledgements(ASocket, false);
+        // (its unit's time-out does not run while it waits)
+        FUnitBegan = FTimings.Now();
+        return true;
     }
     if (between || FReader.HasUnit())
         FUnitBegan = FTimings.Now();
@@ -244,38 +280,44 @@ void TTCPClientThread::HandleUnits(QTcpSocket& ASocket)
         QByteArray unit = FReader.TakeUnit();
         if (TPairDeviceResponseMessage::FromBytes(unit).IsValid())
             continue;
+        const qint64 size = unit.size();
         const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(std::exchange(unit, QByteArray()));
         if (message.IsValid())
-            HandleMessage(ASocket, message);
+            HandleMessage(ASocket, message, size);
         else
             FLogger->Log(QStringLiteral("TCPClient 无效消息"));
     }
-    SettleAcknowledgements(ASocket);
+    SettleAcknowledgements(ASocket, false);
 }
 
-void TTCPClientThread::SettleAcknowledgements(QTcpSocket& ASocket)
+void TTCPClientThread::SettleAcknowledgements(QTcpSocket& ASocket, bool AWait)
 {
     if (!FPending.IsEmpty()) {
+        qint64 released = 0;
         const QByteArray acknowledgements =
-            FPending.Settle([this] { return Terminated(); }, FTimings.ReadStep, *FLogger);
+            AWait ? FPending.Settle([this] { return Terminated(); }, FTimings.ReadStep, *FLogger, released)
+                  : FPending.Flush(*FLogger, released);
+        FReader.Unkeep(released);
         if (!acknowledgements.isEmpty() && !Terminated() &&
             !TIdUtils::WriteFramed(&ASocket, acknowledgements))
             FLogger->Log(QStringLiteral("TCPClient WriteStream 失败 ") + ASocket.errorString());
     }
-    // (what was handed over counts against the budget until it is taken)
+    // (the units' bytes went as they were read; what they became is kept)
     FReader.ReleaseTaken();
 }
 
-void TTCPClientThread::HandleMessage(QTcpSocket& ASocket, const TPairDeviceMessage& AMessage)
+void TTCPClientThread::HandleMessage(QTcpSocket& ASocket, const TPairDeviceMessage& AMessage, qint64 AUnitSize)
 {
     if (FLogger->Active())
         FLogger->Log(QStringLiteral("TCPClient: ") + AMessage.Command());
     // The connection speaks for the peer it goes to, from the peer's welcome
-    // on; only what it takes is acknowledged.
+    // on; only what it takes is acknowledged. A welcome is a small unit, also
+    // when it comes again (the device keeps its text).
     const bool welcome = AMessage.Command() == TPairDeviceIds::WelcomeCommand();
     const QString dropped =
         QStringLiteral("TCPClient 丢弃: ") + AMessage.Command() + QLatin1Char(' ') + AMessage.DeviceId();
-    if (AMessage.DeviceId() != FPeerDeviceId || (!welcome && !FPeerWelcomed)) {
+    if (AMessage.DeviceId() != FPeerDeviceId || (!welcome && !FPeerWelcomed) ||
+        (welcome && AUnitSize > FTimings.MaxUnboundUnitSize)) {
         FLogger->Log(dropped);
         return;
     }
@@ -288,14 +330,18 @@ void TTCPClientThread::HandleMessage(QTcpSocket& ASocket, const TPairDeviceMessa
             handedOver = FOnMessageReceived && FOnMessageReceived(AMessage.DeviceId(), AMessage.Command(),
                                                                   AMessage.Message(), AMessage.MessageId(), reply);
         }
-        if (handedOver)
-            FPending.Add(reply, !AMessage.MessageId().isEmpty(), dropped);
-        else
+        if (handedOver) {
+            // (counted until the application took it)
+            const qint64 held = PairMessageFootprint(AMessage.Command(), AMessage.Message(), AMessage.MessageId());
+            FReader.Keep(held);
+            FPending.Add(reply, !AMessage.MessageId().isEmpty(), dropped, held);
+        } else {
             FLogger->Log(dropped);
+        }
         return;
     }
     // The peer's welcome is taken here, after what came before it.
-    SettleAcknowledgements(ASocket);
+    SettleAcknowledgements(ASocket, true);
     if (!AMessage.MessageId().isEmpty() &&
         !TIdUtils::Write(&ASocket, TPairDeviceResponseMessage(TPairDeviceResponseMessage::OK).AsBytes()))
         FLogger->Log(QStringLiteral("TCPClient WriteStream 失败 ") + ASocket.errorString());
@@ -329,7 +375,7 @@ bool TTCPClientThread::EnsureConnected(QTcpSocket& ASocket)
     const QHostAddress host(FHost);
     while (!Terminated() && timer.elapsed() < FTimings.ReconnectWindow) {
         ASocket.abort();
-        FReader.Clear();
+        ClearReading();
         FPeerWelcomed = false;
         TIdUtils::NoteTraffic(host, QHostAddress());
         ASocket.connectToHost(host, FPort);
@@ -412,18 +458,19 @@ bool TTCPClientThread::WaitForAck(QTcpSocket& ASocket)
             QByteArray unit = FReader.TakeUnit();
             const TPairDeviceResponseMessage response = TPairDeviceResponseMessage::FromBytes(unit);
             if (response.IsValid()) {
-                SettleAcknowledgements(ASocket);
+                SettleAcknowledgements(ASocket, false);
                 if (response.Code() != TPairDeviceResponseMessage::OK)
                     FLogger->Log(QStringLiteral("TCPClient 确认失败: ") + QString::number(response.Code()));
                 return response.Code() == TPairDeviceResponseMessage::OK;
             }
             // The peer's own messages (its welcome after a reconnect) are
             // handled while the acknowledgement is awaited.
+            const qint64 size = unit.size();
             const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(std::exchange(unit, QByteArray()));
             if (message.IsValid())
-                HandleMessage(ASocket, message);
+                HandleMessage(ASocket, message, size);
         }
-        SettleAcknowledgements(ASocket);
+        SettleAcknowledgements(ASocket, false);
         return std::nullopt;
     });
 }

@@ -22,11 +22,11 @@ class QTcpSocket;
 // connection speaks for the peer it was opened to: a unit carrying another
 // device id, or any message before the peer's welcome on this connection, is
 // dropped and logged. As on the servers' connections, a message is
-// acknowledged only once the manager thread took it for its device: every
-// message read is handed over at once, and the answers are settled (the
-// messages taken acknowledged in order, still counted in the byte budget
-// until then) before the connection reads on. A connection that was stopped
-// reads, hands over and acknowledges nothing more. The own welcome
+// acknowledged only once the application took it: every message read is
+// handed over at once and counts in the byte budget until it was taken; the
+// messages taken are acknowledged in order while the connection reads on
+// within its share of the budget, and one that has no room waits for them. A
+// connection that was stopped reads, hands over and acknowledges nothing more. The own welcome
 // answers the peer's at once, and a message of the application goes out only
 // after it, on every connection made: the peer's server hears a connection's
 // messages only once the connection introduced itself. What the peer sends
@@ -101,11 +101,15 @@ private:
     // Hands over the messages read; then settles them.
     void HandleUnits(QTcpSocket& ASocket);
     // A message is handed over into FPending; the peer's welcome (answered
-    // at once) settles FPending first.
-    void HandleMessage(QTcpSocket& ASocket, const TPairDeviceMessage& AMessage);
-    // Waits for the manager's answers to what was handed over, acknowledges
-    // the messages taken, in order, and lets their units go.
-    void SettleAcknowledgements(QTcpSocket& ASocket);
+    // at once) settles FPending first. AUnitSize: the size of its unit.
+    void HandleMessage(QTcpSocket& ASocket, const TPairDeviceMessage& AMessage, qint64 AUnitSize);
+    // Acknowledges, in order, the messages the application took of those
+    // handed over, and lets their memory go: those answered so far, or
+    // (AWait) all of them, waiting for the answers.
+    void SettleAcknowledgements(QTcpSocket& ASocket, bool AWait);
+    // A connection made or gone: nothing read is held, nothing handed over is
+    // acknowledged on it.
+    void ClearReading();
     void NoteDisconnected(QTcpSocket& ASocket);
     void RaiseFatalError();
     void RaiseDisconnected();

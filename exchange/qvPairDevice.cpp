@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 // ====================================================== TqvPairDeviceManager
@@ -25,6 +26,9 @@ struct TqvPairDeviceManager::TEvents {
     std::mutex PendingLock;
     std::deque<std::function<void(TEvents&)>> Pending;
     bool Posted = false;
+    // The device list a waiting call tells (the latest one that came while
+    // it waited; none when no such call waits).
+    std::optional<TqvPairDeviceInfoArray> PendingDevices;
 };
 
 namespace {
@@ -53,15 +57,19 @@ void RunPendingCalls(const std::shared_ptr<TqvPairDeviceManager::TEvents>& AEven
 
 // Runs ACall on the main thread later, with the manager's events, unless the
 // manager is gone by then. Nothing waits for the main thread; calls that come
-// while a run is posted join that run.
+// while a run is posted join that run. ACall is left out (false) when
+// AJoinWaiting says it joined a call already waiting.
 void PostToMainThread(const std::shared_ptr<TqvPairDeviceManager::TEvents>& AEvents,
-                      std::function<void(TqvPairDeviceManager::TEvents&)> ACall)
+                      std::function<void(TqvPairDeviceManager::TEvents&)> ACall,
+                      const std::function<bool(TqvPairDeviceManager::TEvents&)>& AJoinWaiting = {})
 {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application)
         return;
     {
         std::lock_guard<std::mutex> guard(AEvents->PendingLock);
+        if (AJoinWaiting && AJoinWaiting(*AEvents))
+            return;
         AEvents->Pending.push_back(std::move(ACall));
         if (AEvents->Posted)
             return;
@@ -111,18 +119,37 @@ void TqvPairDeviceManager::SetActive(bool AValue)
                 });
             },
             [events](const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
-                     const QString& AAddress) {
-                PostToMainThread(events, [ADeviceId, ACommand, AMessage, AAddress](TEvents& AEvents) {
+                     const QString& AAddress, const std::shared_ptr<TPairTaskReply>& AReply) {
+                PostToMainThread(events, [ADeviceId, ACommand, AMessage, AAddress, AReply](TEvents& AEvents) {
+                    // The application takes the message now: its connection
+                    // acknowledges it and lets its memory go.
+                    if (AReply)
+                        AReply->Answer(true);
                     if (AEvents.OnMessageReceived)
                         AEvents.OnMessageReceived(AEvents.Sender, ADeviceId, ACommand, AMessage, AAddress);
                 });
             },
             [events](const TqvPairDeviceInfoArray& ADevices) {
-                PostToMainThread(events, [ADevices](TEvents& AEvents) {
-                    AEvents.Devices = ADevices;
-                    if (AEvents.OnPairDevicesChanged)
-                        AEvents.OnPairDevicesChanged(AEvents.Sender, ADevices);
-                });
+                // Device lists do not pile up while the main thread is busy:
+                // a list that comes while another waits takes its place.
+                PostToMainThread(
+                    events,
+                    [](TEvents& AEvents) {
+                        TqvPairDeviceInfoArray devices;
+                        {
+                            std::lock_guard<std::mutex> guard(AEvents.PendingLock);
+                            devices = AEvents.PendingDevices.value_or(AEvents.Devices);
+                            AEvents.PendingDevices.reset();
+                        }
+                        AEvents.Devices = devices;
+                        if (AEvents.OnPairDevicesChanged)
+                            AEvents.OnPairDevicesChanged(AEvents.Sender, devices);
+                    },
+                    [ADevices](TEvents& AEvents) {
+                        const bool waiting = AEvents.PendingDevices.has_value();
+                        AEvents.PendingDevices = ADevices;
+                        return waiting;
+                    });
             },
             FWelcomeMessage, FDeviceId, FConfig,
             [events](const QString& ADeviceId, bool ADelivered) {
@@ -212,6 +239,11 @@ void TqvPairDeviceManager::SetDebugLogOff()
 quint16 TqvPairDeviceManager::TCPPort(int AIPVersion) const
 {
     return FManagerThread ? FManagerThread->TCPPort(AIPVersion) : 0;
+}
+
+qint64 TqvPairDeviceManager::BufferedBytes() const
+{
+    return FManagerThread ? FManagerThread->BufferedBytes() : 0;
 }
 
 TMessageReceivedEvent TqvPairDeviceManager::OnPairDeviceMessageReceived() const

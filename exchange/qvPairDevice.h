@@ -14,10 +14,12 @@
 //   qvPairManagerThread  the worker with the task loop
 //
 // Threads: the application calls the manager on its main thread and hears its
-// three events there, always through queued calls (nothing waits for the main
-// thread). The manager thread owns the device list and does all device work
-// from its task queue; server connections, receivers and client threads only
-// push tasks.
+// three events there, always through queued calls (no worker blocks on the
+// main thread; a peer's message is acknowledged once the application's
+// handler got it, and its connection reads on meanwhile within its share of
+// the byte budget). The manager thread owns the device list and does all
+// device work from its task queue; server connections, receivers and client
+// threads only push tasks.
 
 #include "qvPairManagerThread.h"
 #include "qvThread.h"
@@ -69,6 +71,9 @@ public:
     QString DeviceId() const { return FDeviceId; }
     // The own TCP server port of an IP version while active (0 otherwise).
     quint16 TCPPort(int AIPVersion) const;
+    // The memory the connections hold for what they read, by the
+    // component's own count (0 while inactive).
+    qint64 BufferedBytes() const;
 
     TMessageReceivedEvent OnPairDeviceMessageReceived() const;
     void SetOnPairDeviceMessageReceived(TMessageReceivedEvent AEvent);

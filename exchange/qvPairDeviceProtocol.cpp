@@ -194,7 +194,8 @@ TPairDeviceMessage TPairDeviceMessage::FromBytes(QByteArray ABytes)
                            {QStringLiteral("did"), QStringLiteral("c"), QStringLiteral("m"), QStringLiteral("mid")},
                            values, present))
         return TPairDeviceMessage();
-    if (!TPairDeviceIds::IsValidDeviceId(values.at(0)) || values.at(1).isEmpty())
+    if (!TPairDeviceIds::IsValidDeviceId(values.at(0)) || values.at(1).isEmpty() ||
+        values.at(3).size() > MaxMessageIdLength)
         return TPairDeviceMessage();
     return TPairDeviceMessage(values.at(0), values.at(1), values.at(2), values.at(3));
 }
@@ -266,19 +267,60 @@ QByteArray TPairFrame::Encode(const QByteArray& AUnit)
 
 // --------------------------------------------------------- TPairBufferBudget
 
-bool TPairBufferBudget::Reserve(qint64 ABytes)
+namespace {
+
+// Adds ABytes to ACounter unless that passes ACap.
+bool ReserveWithin(std::atomic<qint64>& ACounter, qint64 ABytes, qint64 ACap)
 {
-    qint64 used = FUsed.load();
+    qint64 used = ACounter.load();
     do {
-        if (used + ABytes > FCap)
+        if (used + ABytes > ACap)
             return false;
-    } while (!FUsed.compare_exchange_weak(used, used + ABytes));
+    } while (!ACounter.compare_exchange_weak(used, used + ABytes));
     return true;
 }
 
-void TPairBufferBudget::Release(qint64 ABytes)
+} // namespace
+
+std::shared_ptr<TPairBufferBudget> TPairBufferBudget::ForTimings(const TPairTimings& ATimings)
+{
+    return std::make_shared<TPairBufferBudget>(ATimings.MaxBufferedBytes, ATimings.MaxStrangerBytes,
+                                               ATimings.MaxStrangerUnitSize, ATimings.MaxUnboundUnitSize);
+}
+
+bool TPairBufferBudget::Reserve(qint64 ABytes, bool AStranger, qint64 AHeld)
+{
+    if (AHeld + ABytes <= FFloor) {
+        Force(ABytes, AStranger);
+        return true;
+    }
+    if (!AStranger)
+        return ReserveWithin(FUsed, ABytes, FCap);
+    if (AHeld + ABytes > FStrangerEachCap || !ReserveWithin(FStrangerUsed, ABytes, FStrangerCap))
+        return false;
+    if (ReserveWithin(FUsed, ABytes, FCap))
+        return true;
+    FStrangerUsed -= ABytes;
+    return false;
+}
+
+void TPairBufferBudget::Force(qint64 ABytes, bool AStranger)
+{
+    FUsed += ABytes;
+    if (AStranger)
+        FStrangerUsed += ABytes;
+}
+
+void TPairBufferBudget::Release(qint64 ABytes, bool AStranger)
 {
     FUsed -= ABytes;
+    if (AStranger)
+        FStrangerUsed -= ABytes;
+}
+
+void TPairBufferBudget::Move(qint64 ABytes, bool AToStranger)
+{
+    FStrangerUsed += AToStranger ? ABytes : -ABytes;
 }
 
 void TPairBufferBudget::ReturnFreedMemory()
@@ -318,7 +360,7 @@ TPairFrameReader::~TPairFrameReader()
 
 bool TPairFrameReader::Hold(qint64 ABytes)
 {
-    if (FBudget && !FBudget->Reserve(ABytes))
+    if (FBudget && !FBudget->Reserve(ABytes, FStranger, BufferedBytes()))
         return false;
     FPeak = std::max(FPeak, BufferedBytes() + ABytes);
     return true;
@@ -327,7 +369,16 @@ bool TPairFrameReader::Hold(qint64 ABytes)
 void TPairFrameReader::Free(qint64 ABytes)
 {
     if (FBudget)
-        FBudget->Release(ABytes);
+        FBudget->Release(ABytes, FStranger);
+}
+
+void TPairFrameReader::SetStranger(bool AStranger)
+{
+    if (AStranger == FStranger)
+        return;
+    if (FBudget)
+        FBudget->Move(BufferedBytes(), AStranger);
+    FStranger = AStranger;
 }
 
 void TPairFrameReader::DropBody()
@@ -344,6 +395,19 @@ bool TPairFrameReader::Append(const QByteArray& ABytes)
     if (FTooLong || FOverBudget)
         return false;
     ReleaseTaken();
+    return Feed(ABytes, false) == ABytes.size() && !FTooLong && !FOverBudget;
+}
+
+qsizetype TPairFrameReader::AppendSome(const QByteArray& ABytes)
+{
+    FStarved = false;
+    if (FTooLong || FOverBudget)
+        return 0;
+    return Feed(ABytes, true);
+}
+
+qsizetype TPairFrameReader::Feed(const QByteArray& ABytes, bool ASome)
+{
     const char* data = ABytes.constData();
     qsizetype left = ABytes.size();
     while (left > 0) {
@@ -359,7 +423,7 @@ bool TPairFrameReader::Append(const QByteArray& ABytes)
             if (length > FMaxUnitSize) {
                 FTooLong = true;
                 DropBody();
-                return false;
+                return ABytes.size() - left;
             }
             FExpected = length;
             if (length == 0) {
@@ -369,18 +433,23 @@ bool TPairFrameReader::Append(const QByteArray& ABytes)
             }
             continue;
         }
-        const qsizetype take = std::min<qsizetype>(FExpected - FBody.size(), left);
+        qsizetype take = std::min<qsizetype>(FExpected - FBody.size(), left);
         const qint64 needed = FBody.size() + take;
         if (needed > FBodyHeld) {
             // Room doubles as the bytes come, up to the announced length.
             const qint64 room = std::min(FExpected, std::max(needed, 2 * FBodyHeld));
-            if (!Hold(room - FBodyHeld)) {
+            if (Hold(room - FBodyHeld)) {
+                FBody.reserve(room);
+                FBodyHeld = room;
+            } else if (ASome) {
+                // What the room held has space for is taken; the rest waits.
+                FStarved = true;
+                take = FBodyHeld - FBody.size();
+            } else {
                 FOverBudget = true;
                 DropBody();
-                return false;
+                return ABytes.size() - left;
             }
-            FBody.reserve(room);
-            FBodyHeld = room;
         }
         FBody.append(data, take);
         data += take;
@@ -393,8 +462,10 @@ bool TPairFrameReader::Append(const QByteArray& ABytes)
             FExpected = -1;
             FHeaderSize = 0;
         }
+        if (FStarved)
+            break;
     }
-    return true;
+    return ABytes.size() - left;
 }
 
 QByteArray TPairFrameReader::TakeUnit()
@@ -414,6 +485,21 @@ void TPairFrameReader::ReleaseTaken()
     FTakenHeld = 0;
 }
 
+void TPairFrameReader::Keep(qint64 ABytes)
+{
+    if (FBudget)
+        FBudget->Force(ABytes, FStranger);
+    FKept += ABytes;
+    FPeak = std::max(FPeak, BufferedBytes());
+}
+
+void TPairFrameReader::Unkeep(qint64 ABytes)
+{
+    ABytes = std::min(ABytes, FKept);
+    Free(ABytes);
+    FKept -= ABytes;
+}
+
 void TPairFrameReader::Clear()
 {
     DropBody();
@@ -421,6 +507,8 @@ void TPairFrameReader::Clear()
     Free(FUnitsHeld);
     FUnitsHeld = 0;
     ReleaseTaken();
+    Unkeep(FKept);
+    FStarved = false;
     FTooLong = false;
     FOverBudget = false;
     if (FPeak >= TPairBufferBudget::ReturnThreshold)

@@ -88,14 +88,25 @@ struct TPairTimings {
     qint64 MaxUnboundUnitSize = 64 * 1024;
     // The memory held for what the connections read (units arriving, whole
     // and being handled), across all connections of a component, its own
-    // outgoing ones included.
+    // outgoing ones included, beyond a small unit (MaxUnboundUnitSize) that
+    // each connection may always hold.
     qint64 MaxBufferedBytes = 80ll * 1024 * 1024;
+    // The part of it that connections which speak for no paired device
+    // (strangers) may hold together, and what one of them may hold (the
+    // largest unit it may send): the rest stays for the paired devices, so
+    // that a unit of the largest size of one of them always finds room.
+    qint64 MaxStrangerBytes = 16ll * 1024 * 1024;
+    qint64 MaxStrangerUnitSize = 4ll * 1024 * 1024;
     // How long a welcome waits for the connection that holds its device id
     // to close before it is refused.
     uint32_t RebindWait = 500;
     // A connection that introduced itself for a device not paired yet and
     // then sends nothing for this long is closed.
     uint32_t IdleTimeout = 30000;
+    // The ids of the messages a device delivered that are kept to refuse a
+    // repeat: those of its last this many messages (a sender repeats only
+    // the message whose acknowledgement it waits for).
+    int MaxKeptMessageIds = 256;
     // The time a connection has to pair: when every slot is taken, a new
     // connection takes the slot of the oldest one that has had this long and
     // speaks for no paired device.
@@ -114,11 +125,14 @@ struct TPairTimings {
     // is not taken in when all of them are paired.
     int MaxDevicesPerAddress = 4;
     // The searches for devices' servers at addresses that claim their ids
-    // (each a connection and a thread for up to the connect and proof
-    // time-outs) under way at once, bounded as the servers' connections
-    // are: at most this many in all, one per device id and address, and at
-    // most MaxDevicesPerAddress at one address. A claim beyond them closes.
-    int MaxSearches = 8;
+    // (each a connection, for up to the connect and proof time-outs, of the
+    // one thread that runs them all) under way at once: one per device id
+    // and address, at most MaxDevicesPerAddress at one address, and at most
+    // this many in all, as many as the servers of both IP versions take
+    // connections, so that every claim waiting is looked into at once. When
+    // that many run, one that no claim waits for any more gives way; a claim
+    // beyond them closes.
+    int MaxSearches = 128;
     // The monotonic clock, in milliseconds, of the connections' time-outs
     // (welcome, unit, idle); empty: the steady clock.
     std::function<int64_t()> Clock;
@@ -189,10 +203,14 @@ public:
     QString MessageId() const { return FMessageId; }
     bool IsValid() const { return !FDeviceId.isEmpty(); }
     QByteArray AsBytes() const;
-    // Valid only with a valid "did" and a non-empty "c"; every member present
-    // must be a string. An invalid text leaves all four empty. Bytes handed
-    // over (moved in) are freed as soon as they are parsed.
+    // Valid only with a valid "did", a non-empty "c" and an "mid" of at most
+    // MaxMessageIdLength characters; every member present must be a string.
+    // An invalid text leaves all four empty. Bytes handed over (moved in) are
+    // freed as soon as they are parsed.
     static TPairDeviceMessage FromBytes(QByteArray ABytes);
+    // The longest message id taken: ids are counters in hexadecimal (eight
+    // digits at most), and a receiver keeps the last ones it took.
+    static constexpr qsizetype MaxMessageIdLength = 64;
 
 private:
     QString FDeviceId;
@@ -242,15 +260,36 @@ public:
 };
 
 // The memory that connections hold for what they read, under one cap for all
-// of them (thread-safe). When a connection that held much lets it go, the
-// freed memory is handed back to the system.
+// of them (thread-safe), with a share for strangers: connections that speak
+// for no paired device hold together at most the strangers' cap, each at most
+// the cap of one stranger, so that what is left of the cap stays for the
+// paired devices. Below the floor a connection's room is always granted (and
+// counted): each may hold a small unit whatever the others hold. When a
+// connection that held much lets it go, the freed memory is handed back to
+// the system.
 class TPairBufferBudget {
 public:
-    explicit TPairBufferBudget(qint64 ACap) : FCap(ACap) {}
-    // False, reserving nothing, when the bytes would pass the cap.
-    bool Reserve(qint64 ABytes);
-    void Release(qint64 ABytes);
+    // One cap for all (no share for strangers, no floor).
+    explicit TPairBufferBudget(qint64 ACap) : TPairBufferBudget(ACap, ACap, ACap, 0) {}
+    TPairBufferBudget(qint64 ACap, qint64 AStrangerCap, qint64 AStrangerEachCap, qint64 AFloor)
+        : FCap(ACap), FStrangerCap(AStrangerCap), FStrangerEachCap(AStrangerEachCap), FFloor(AFloor)
+    {
+    }
+    // The caps of the timings (MaxBufferedBytes, MaxStrangerBytes,
+    // MaxStrangerUnitSize, and MaxUnboundUnitSize as the floor).
+    static std::shared_ptr<TPairBufferBudget> ForTimings(const TPairTimings& ATimings);
+    // False, reserving nothing, when the bytes would pass a cap; AStranger:
+    // for a stranger's connection, which holds AHeld already.
+    bool Reserve(qint64 ABytes, bool AStranger = false, qint64 AHeld = 0);
+    // Counts the bytes whatever the caps say.
+    void Force(qint64 ABytes, bool AStranger = false);
+    void Release(qint64 ABytes, bool AStranger = false);
+    // A connection's bytes change sides (it came to speak for a paired
+    // device, or no longer does); held beyond the strangers' cap, they let
+    // no stranger take more until they went.
+    void Move(qint64 ABytes, bool AToStranger);
     qint64 Used() const { return FUsed; }
+    qint64 StrangerUsed() const { return FStrangerUsed; }
     qint64 Cap() const { return FCap; }
     // Hands the memory freed by the process back to the system.
     static void ReturnFreedMemory();
@@ -264,7 +303,11 @@ public:
 
 private:
     const qint64 FCap;
+    const qint64 FStrangerCap;
+    const qint64 FStrangerEachCap;
+    const qint64 FFloor;
     std::atomic<qint64> FUsed{0};
+    std::atomic<qint64> FStrangerUsed{0};
 };
 
 // Splits a byte stream into units as the bytes arrive. The body of a unit is
@@ -275,7 +318,8 @@ private:
 // unit taken stays counted until the reader is used again or ReleaseTaken.
 // A unit longer than the cap, or room the budget refuses, stops the reader
 // for good (the connection must close); the units that came whole before can
-// still be taken.
+// still be taken. A reader of a stranger's connection (SetStranger) takes its
+// room from the strangers' share of the budget.
 class TPairFrameReader {
 public:
     explicit TPairFrameReader(qint64 AMaxUnitSize, std::shared_ptr<TPairBufferBudget> ABudget = nullptr);
@@ -285,18 +329,34 @@ public:
     // Adds received bytes; false once a unit was too long or the budget
     // refused its room.
     bool Append(const QByteArray& ABytes);
+    // Adds what it can of the bytes: the count taken. Where the budget
+    // refuses room it stops (Starved), keeping what came, so that the rest
+    // waits where it was (the caller takes it again later); a unit too long
+    // stops it for good as with Append. The units taken stay counted.
+    qsizetype AppendSome(const QByteArray& ABytes);
+    // The last AppendSome stopped for want of room.
+    bool Starved() const { return FStarved; }
     bool HasUnit() const { return !FUnits.empty(); }
     QByteArray TakeUnit();
     // The units taken are handled: their room is no longer counted.
     void ReleaseTaken();
+    // The memory of what a unit became (a message handed on and not taken
+    // yet) is counted until Unkeep, whatever the budget says (it stops the
+    // reader's next room instead).
+    void Keep(qint64 ABytes);
+    void Unkeep(qint64 ABytes);
+    // Whether the connection speaks for no paired device: what the reader
+    // holds moves to that side of the budget.
+    void SetStranger(bool AStranger);
+    bool Stranger() const { return FStranger; }
     bool TooLong() const { return FTooLong; }
     bool OverBudget() const { return FOverBudget; }
     // Frees everything; the reader starts afresh. A reader that held much
     // returns the freed memory to the system.
     void Clear();
-    // The memory held: whole units, units taken and not released, and the
-    // room of the unit still arriving.
-    qint64 BufferedBytes() const { return FUnitsHeld + FTakenHeld + FBodyHeld; }
+    // The memory held: whole units, units taken and not released, what they
+    // became and is kept, and the room of the unit still arriving.
+    qint64 BufferedBytes() const { return FUnitsHeld + FTakenHeld + FKept + FBodyHeld; }
     // The most memory held since the reader started or was cleared.
     qint64 PeakBytes() const { return FPeak; }
     // The bytes of the unit still arriving (its length prefix included); 0
@@ -309,6 +369,9 @@ private:
     bool Hold(qint64 ABytes);
     void Free(qint64 ABytes);
     void DropBody();
+    // Append's work: the count of bytes taken; ASome: stop where room is
+    // refused (else the reader stops for good).
+    qsizetype Feed(const QByteArray& ABytes, bool ASome);
 
     const qint64 FMaxUnitSize;
     const std::shared_ptr<TPairBufferBudget> FBudget;
@@ -320,9 +383,12 @@ private:
     std::deque<QByteArray> FUnits;
     qint64 FUnitsHeld = 0;
     qint64 FTakenHeld = 0;
+    qint64 FKept = 0;
     qint64 FPeak = 0;
+    bool FStarved = false;
     bool FTooLong = false;
     bool FOverBudget = false;
+    bool FStranger = false;
 };
 
 // The intervals between announcement passes: 2 seconds, growing by half

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -46,9 +47,10 @@ enum class TPairTaskKind {
     ProofResult
 };
 
-// The manager thread's answer to a task whose sender waits for it: whether a
-// message a connection handed over was taken for its device (the connection
-// acknowledges the message only then).
+// The answer to a message a connection handed over: whether the application
+// took it (answered on the main thread as its handler gets it), or false when
+// the manager thread dropped it. The connection acknowledges the message only
+// once it was taken.
 class TPairTaskReply {
 public:
     void Answer(bool AValue)
@@ -58,6 +60,18 @@ public:
             FAnswer = AValue;
         }
         FAnswered.notify_all();
+    }
+    // The answer, when it came.
+    std::optional<bool> Peek() const
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        return FAnswer;
+    }
+    // Waits at most AWait ms for the answer.
+    void WaitFor(uint32_t AWait)
+    {
+        std::unique_lock<std::mutex> lock(FLock);
+        FAnswered.wait_for(lock, std::chrono::milliseconds(AWait), [this] { return FAnswer.has_value(); });
     }
     // The answer, once it came; nothing when AStop (asked every AStep ms)
     // ended the wait first.
@@ -76,44 +90,64 @@ public:
     }
 
 private:
-    std::mutex FLock;
+    mutable std::mutex FLock;
     std::condition_variable FAnswered;
     std::optional<bool> FAnswer;
 };
 
-// The messages a connection handed over to the manager thread and has not
-// acknowledged yet, in the order it read them. A connection hands over every
-// message it has read at once and then settles them: each is acknowledged,
-// in that order, once the manager thread took it for its device; one the
-// manager dropped, or did not answer before the connection stopped, is not.
+// The messages a connection handed over and has not acknowledged yet, in the
+// order it read them, each with the memory it holds until the application took
+// it. Each is acknowledged, in that order, once the application took it; one
+// the manager dropped, or not taken before the connection stopped, is not. A
+// connection reads on while they wait, within its share of the byte budget.
 class TPairAcknowledgements {
 public:
     // AAcknowledge: the message carries an id (the sender waits for its
-    // acknowledgement).
-    void Add(std::shared_ptr<TPairTaskReply> AReply, bool AAcknowledge, const QString& ADroppedText)
+    // acknowledgement); AHeld: the bytes counted for it.
+    void Add(std::shared_ptr<TPairTaskReply> AReply, bool AAcknowledge, const QString& ADroppedText, qint64 AHeld)
     {
-        FPending.push_back({std::move(AReply), AAcknowledge, ADroppedText});
+        FPending.push_back({std::move(AReply), AAcknowledge, ADroppedText, AHeld});
     }
     bool IsEmpty() const { return FPending.empty(); }
-    // Waits for the answers in order while AStop (asked every AStep ms) does
-    // not end the wait, logs each message dropped, and answers the
-    // acknowledgements of those taken, framed one after the other (written
-    // at once by the caller). Nothing is pending afterwards.
-    QByteArray Settle(const std::function<bool()>& AStop, uint32_t AStep, TPairDeviceLogger& ALogger)
+    // The first message waiting was answered (Flush settles something).
+    bool Answered() const { return !FPending.empty() && FPending.front().Reply->Peek().has_value(); }
+    // Settles the messages answered so far, up to the first one not
+    // answered: logs each one dropped and answers the acknowledgements of
+    // those taken, framed one after the other (written at once by the
+    // caller). AReleased: the bytes they held.
+    QByteArray Flush(TPairDeviceLogger& ALogger, qint64& AReleased)
     {
-        QByteArray acknowledgements;
+        return SettleWhile([](TPending& APending) { return APending.Reply->Peek(); }, ALogger, AReleased);
+    }
+    // The same for all of them, waiting for each answer while AStop (asked
+    // every AStep ms) does not end the wait; nothing is pending afterwards.
+    QByteArray Settle(const std::function<bool()>& AStop, uint32_t AStep, TPairDeviceLogger& ALogger,
+                      qint64& AReleased)
+    {
         bool stopped = false;
-        for (const TPending& pending : FPending) {
-            const std::optional<bool> taken = stopped ? std::nullopt : pending.Reply->Wait(AStop, AStep);
-            stopped = !taken.has_value();
-            if (!taken.value_or(false))
-                ALogger.Log(pending.DroppedText);
-            else if (pending.Acknowledge)
-                acknowledgements +=
-                    TPairFrame::Encode(TPairDeviceResponseMessage(TPairDeviceResponseMessage::OK).AsBytes());
-        }
-        FPending.clear();
+        QByteArray acknowledgements = SettleWhile(
+            [&](TPending& APending) -> std::optional<bool> {
+                const std::optional<bool> taken = stopped ? std::nullopt : APending.Reply->Wait(AStop, AStep);
+                stopped = !taken.has_value();
+                return taken.value_or(false);
+            },
+            ALogger, AReleased);
         return acknowledgements;
+    }
+    // Waits at most AWait ms for the answer to the first message waiting.
+    void WaitForAnswer(uint32_t AWait)
+    {
+        if (!FPending.empty())
+            FPending.front().Reply->WaitFor(AWait);
+    }
+    // The connection is gone: nothing is acknowledged; the bytes they held.
+    qint64 Abandon()
+    {
+        qint64 held = 0;
+        for (const TPending& pending : FPending)
+            held += pending.Held;
+        FPending.clear();
+        return held;
     }
 
 private:
@@ -121,8 +155,31 @@ private:
         std::shared_ptr<TPairTaskReply> Reply;
         bool Acknowledge = false;
         QString DroppedText;
+        qint64 Held = 0;
     };
-    std::vector<TPending> FPending;
+    // Settles from the first while AAnswer tells an answer.
+    QByteArray SettleWhile(const std::function<std::optional<bool>(TPending&)>& AAnswer, TPairDeviceLogger& ALogger,
+                           qint64& AReleased)
+    {
+        QByteArray acknowledgements;
+        AReleased = 0;
+        while (!FPending.empty()) {
+            TPending& pending = FPending.front();
+            const std::optional<bool> taken = AAnswer(pending);
+            if (!taken)
+                break;
+            if (!*taken)
+                ALogger.Log(pending.DroppedText);
+            else if (pending.Acknowledge)
+                acknowledgements +=
+                    TPairFrame::Encode(TPairDeviceResponseMessage(TPairDeviceResponseMessage::OK).AsBytes());
+            AReleased += pending.Held;
+            FPending.pop_front();
+        }
+        return acknowledgements;
+    }
+
+    std::deque<TPending> FPending;
 };
 
 // What a listening thread (a TCP server, a UDP receiver) hands to the thread
@@ -181,6 +238,17 @@ struct TPairTask {
     bool operator==(const TPairTask&) const = default;
 };
 
+// Where the component looks for a device's server: the device id, the address
+// (without a scope), the port there, the IP version (0 IPv4, 1 IPv6) and, for
+// IPv6, the scope id of the local interface.
+struct TPairSearchTarget {
+    QString DeviceId;
+    QString Address;
+    quint16 Port = 0;
+    int IPVersion = 0;
+    uint32_t ScopeId = 0;
+};
+
 // What the application sees of a paired device. FAddress: the address where
 // it proved itself last (its messages are heard from there and the
 // component's go there; empty until it proved itself). FDisputed: another
@@ -229,12 +297,14 @@ using TPairDevicesChangedEvent =
 using TPairNotifyEvent = std::function<void(TqvPairDeviceManager* ASender)>;
 
 // The events between the workers (any thread). A message the manager thread
-// took for its device, with the address it came from:
-using TWorkerMessageEvent = std::function<void(const QString& ADeviceId, const QString& ACommand,
-                                               const QString& AMessage, const QString& AAddress)>;
-// A message a connection read, handed on towards the manager thread, which
-// answers AReply with whether it took the message; false when nobody took it
-// over (the reply is then never answered).
+// took for its device, with the address it came from, to be handed to the
+// application, which answers AReply (when there is one) as it takes it:
+using TWorkerMessageEvent =
+    std::function<void(const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
+                       const QString& AAddress, const std::shared_ptr<TPairTaskReply>& AReply)>;
+// A message a connection read, handed on towards the manager thread; AReply
+// is answered with whether the application took the message; false when
+// nobody took it over (the reply is then never answered).
 using TConnectionMessageEvent =
     std::function<bool(const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
                        const QString& AMessageId, const std::shared_ptr<TPairTaskReply>& AReply)>;
@@ -251,3 +321,11 @@ using TPairDeliveryEvent =
 // The chunk a connection reads at a time: what is not read yet waits in the
 // system's buffers.
 constexpr qint64 KPairReadChunk = 64 * 1024;
+
+// What a message handed over to the application holds until it took it: its
+// texts and what carries it there.
+inline qint64 PairMessageFootprint(const QString& ACommand, const QString& AMessage, const QString& AMessageId)
+{
+    constexpr qint64 carrier = 1024;
+    return 2 * static_cast<qint64>(ACommand.size() + AMessage.size() + AMessageId.size()) + carrier;
+}

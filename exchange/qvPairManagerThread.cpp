@@ -37,7 +37,7 @@ TPairDeviceManagerThread::TPairDeviceManagerThread(
       FTasks(10, INFINITE, AConfig.Timings.TaskPopTimeout, true), FConfig(AConfig), FLogger(std::move(ALogger)),
       FDevices(AConfig.Timings), FProofSink(std::make_shared<TTaskSink>(this)),
       FClaims(ADeviceId, AConfig.Timings, FLogger),
-      FBuffers(std::make_shared<TPairBufferBudget>(AConfig.Timings.MaxBufferedBytes))
+      FBuffers(TPairBufferBudget::ForTimings(AConfig.Timings))
 {
     FCurrentDevice.FGroupId = ADeviceGroupId;
     FCurrentDevice.FDeviceId = ADeviceId;
@@ -386,30 +386,36 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
     // held under the budget of all connections and freed with them.
     ASocket.setReadBufferSize(KPairReadChunk);
     TPairFrameReader reader(timings.MaxUnitSize, FBuffers);
+    // (a connection speaks for no paired device until its claim is heard
+    // for one)
+    reader.SetStranger(true);
     const int64_t opened = timings.Now();
     int64_t unitBegan = opened;
     int64_t lastUnit = opened;
     const auto close = [&](const QString& AReason) {
         FLogger->Log(QStringLiteral("TCPServer ") + AReason + QLatin1Char(' ') + connection.Address);
     };
-    // Every message read is handed over at once; the manager's answers are
-    // settled (and the messages taken acknowledged, in order) before the
-    // next read, and before any unit that needs its answer at once.
+    // Every message read is handed over at once and acknowledged, in order,
+    // once the application took it; the connection reads on meanwhile,
+    // within its share of the budget, in which each message counts until it
+    // was taken. A unit that needs its answer at once settles them first.
     TPairAcknowledgements pending;
     const auto handleUnits = [&] {
         bool keep = true;
         while (keep && reader.HasUnit())
-            keep = HandleServerUnit(AThread, connection, ASocket, reader.TakeUnit(), AIPVersion, pending);
-        SettleAcknowledgements(AThread, ASocket, pending);
-        // (what was handed over counts against the budget until it is taken)
+            keep = HandleServerUnit(AThread, connection, ASocket, reader, AIPVersion, pending);
+        // (the units' bytes went as they were read; what they became is kept)
         reader.ReleaseTaken();
+        SettleAcknowledgements(AThread, ASocket, reader, pending, false);
         return keep;
     };
+    bool starved = false;
+    bool starvedAlone = false;
     while (!AThread.Terminated() && !Destroying()) {
         const bool unitDone = reader.HasUnit();
         if (!handleUnits())
             break;
-        const int64_t now = timings.Now();
+        int64_t now = timings.Now();
         if (unitDone)
             lastUnit = now;
         if (reader.PendingBytes() == 0 || unitDone)
@@ -420,6 +426,34 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
             close(QStringLiteral("关闭: 设备已不在 ") + connection.DeviceId);
             break;
         }
+        // A stranger's units take no more than its share of the budget.
+        reader.SetStranger(!paired);
+        if (!connection.DeviceId.isEmpty() && !paired && reader.PendingUnitSize() > timings.MaxStrangerUnitSize) {
+            close(QStringLiteral("ReadStream 失败: 未配对的单元过长"));
+            break;
+        }
+        if (starved) {
+            // No room for what the connection sends: while messages it read
+            // wait for the application, it waits for them, reading nothing
+            // (the sender waits for their acknowledgements); otherwise others
+            // hold the budget, and it closes (once a read right after the
+            // last of its messages was taken found no room either).
+            if (pending.IsEmpty()) {
+                if (starvedAlone) {
+                    close(QStringLiteral("缓冲已满"));
+                    break;
+                }
+                starvedAlone = true;
+                starved = false;
+                continue;
+            }
+            pending.WaitForAnswer(timings.ReadStep);
+            starvedAlone = false;
+            // (its time-outs do not run while it waits)
+            unitBegan = lastUnit = now = timings.Now();
+            starved = false;
+            continue;
+        }
         if (connection.DeviceId.isEmpty()) {
             if (reader.PendingUnitSize() > timings.MaxUnboundUnitSize) {
                 close(QStringLiteral("ReadStream 失败: 未欢迎的单元过长"));
@@ -429,7 +463,7 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
                 close(QStringLiteral("超时: 无欢迎"));
                 break;
             }
-        } else if (!paired && reader.PendingBytes() == 0 && now - lastUnit >= timings.IdleTimeout) {
+        } else if (!paired && reader.PendingBytes() == 0 && pending.IsEmpty() && now - lastUnit >= timings.IdleTimeout) {
             // A connection that speaks for no paired device may not hold a
             // slot in silence.
             close(QStringLiteral("超时: 空闲"));
@@ -439,19 +473,30 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
             close(QStringLiteral("超时: 单元不完整"));
             break;
         }
-        if (ASocket.bytesAvailable() == 0 && !ASocket.waitForReadyRead(static_cast<int>(timings.ReadStep))) {
+        // (while messages wait for the application, briefly: each one it
+        // took is acknowledged at once)
+        if (ASocket.bytesAvailable() == 0 &&
+            !ASocket.waitForReadyRead(pending.IsEmpty() ? static_cast<int>(timings.ReadStep) : 1)) {
             if (ASocket.state() != QAbstractSocket::ConnectedState)
                 break;
             continue;
         }
-        if (!reader.Append(ASocket.read(KPairReadChunk))) {
+        // What the reader has no room for stays in the socket.
+        const qsizetype taken = reader.AppendSome(ASocket.peek(KPairReadChunk));
+        if (taken > 0)
+            ASocket.skip(taken);
+        if (reader.TooLong()) {
             // The units that came whole before the refused one still count;
             // then the connection closes.
             handleUnits();
-            close(reader.TooLong() ? QStringLiteral("ReadStream 失败: 单元过长") : QStringLiteral("缓冲已满"));
+            close(QStringLiteral("ReadStream 失败: 单元过长"));
             break;
         }
+        starved = reader.Starved();
+        if (!starved)
+            starvedAlone = false;
     }
+    pending.Abandon();
     reader.Clear();
     // (a device listed while it is heard may leave the list)
     if (FClaims.Release(connection.Token) && !Destroying()) {
@@ -462,21 +507,29 @@ void TPairDeviceManagerThread::ServeConnection(TqvThread& AThread, QTcpSocket& A
 }
 
 void TPairDeviceManagerThread::SettleAcknowledgements(TqvThread& AThread, QTcpSocket& ASocket,
-                                                      TPairAcknowledgements& APending)
+                                                      TPairFrameReader& AReader, TPairAcknowledgements& APending,
+                                                      bool AWait)
 {
     if (APending.IsEmpty())
         return;
-    const QByteArray acknowledgements = APending.Settle(
-        [&AThread, this] { return AThread.Terminated() || Destroying(); }, FConfig.Timings.ReadStep, *FLogger);
+    qint64 released = 0;
+    const QByteArray acknowledgements =
+        AWait ? APending.Settle([&AThread, this] { return AThread.Terminated() || Destroying(); },
+                                FConfig.Timings.ReadStep, *FLogger, released)
+              : APending.Flush(*FLogger, released);
+    AReader.Unkeep(released);
     if (!acknowledgements.isEmpty() && !TIdUtils::WriteFramed(&ASocket, acknowledgements))
         FLogger->Log(QStringLiteral("TCPServer WriteStream 失败 ") + ASocket.errorString());
 }
 
 bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConnection& AConnection, QTcpSocket& ASocket,
-                                                QByteArray AUnit, int AIPVersion, TPairAcknowledgements& APending)
+                                                TPairFrameReader& AReader, int AIPVersion,
+                                                TPairAcknowledgements& APending)
 {
     // The unit's bytes go once they are read.
-    const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(std::exchange(AUnit, QByteArray()));
+    QByteArray unit = AReader.TakeUnit();
+    const qint64 unitSize = unit.size();
+    const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(std::exchange(unit, QByteArray()));
     if (!message.IsValid()) {
         FLogger->Log(QStringLiteral("TCPServer 无效消息"));
         return true;
@@ -487,7 +540,7 @@ bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConne
     // count as delivered for its sender, which sends it again. A unit
     // answered at once goes after the messages handed over before it.
     const auto acknowledge = [&] {
-        SettleAcknowledgements(AThread, ASocket, APending);
+        SettleAcknowledgements(AThread, ASocket, AReader, APending, true);
         if (!message.MessageId().isEmpty() &&
             !TIdUtils::Write(&ASocket, TPairDeviceResponseMessage(TPairDeviceResponseMessage::OK).AsBytes()))
             FLogger->Log(QStringLiteral("TCPServer WriteStream 失败 ") + ASocket.errorString());
@@ -497,6 +550,12 @@ bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConne
     TPairTask task;
     task.DeviceId = message.DeviceId();
     if (message.Command() == TPairDeviceIds::WelcomeCommand()) {
+        // A welcome is a small unit, also when it comes again: the device
+        // keeps its text.
+        if (unitSize > FConfig.Timings.MaxUnboundUnitSize) {
+            FLogger->Log(dropped);
+            return true;
+        }
         const TPairDeviceWelcomeMessageText welcome = TPairDeviceWelcomeMessageText::FromText(message.Message());
         if (!welcome.IsValid() || welcome.GroupId() != CurrentDevice().FGroupId)
             return true;
@@ -516,7 +575,7 @@ bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConne
         claim.Update.Params = {message.DeviceId(), AConnection.Address, welcome.Port(), AIPVersion,
                                claim.ScopeId,      welcome.GroupId(),   welcome.Text()};
         // (the claim follows what the connection handed over before it)
-        SettleAcknowledgements(AThread, ASocket, APending);
+        SettleAcknowledgements(AThread, ASocket, AReader, APending, true);
         TPairClaims::TFollowUp followUp;
         if (!FClaims.Claim(
                 AConnection.Token, claim, [&AThread] { return AThread.Terminated(); }, followUp)) {
@@ -543,16 +602,19 @@ bool TPairDeviceManagerThread::HandleServerUnit(TqvThread& AThread, TServerConne
         PushTask(task);
         return true;
     }
-    // The message is acknowledged once the manager thread took it for its
-    // device (which it may have refused or forgotten meanwhile).
+    // The message is acknowledged once the application took it (the manager
+    // thread may drop it: its device refused or forgotten meanwhile); it
+    // counts against the budget until then.
     task.Kind = TPairTaskKind::MessageReceived;
     task.Command = message.Command();
     task.Message = message.Message();
     task.MessageId = message.MessageId();
     task.Params = {AConnection.Address};
     task.Reply = std::make_shared<TPairTaskReply>();
+    const qint64 held = PairMessageFootprint(task.Command, task.Message, task.MessageId);
+    AReader.Keep(held);
     PushTask(task);
-    APending.Add(task.Reply, !message.MessageId().isEmpty(), dropped);
+    APending.Add(task.Reply, !message.MessageId().isEmpty(), dropped, held);
     return true;
 }
 
@@ -590,50 +652,77 @@ void TPairDeviceManagerThread::UpdateProvenAddresses()
 
 void TPairDeviceManagerThread::DoProveDevice(const TPairTask& ATask)
 {
-    std::erase_if(FProofThreads, [](const TSearch& ASearch) { return ASearch.Thread->Finished(); });
     const QString address = ATask.Params.value(0).toString();
     // A search under way there for the device answers this claim too.
-    if (std::any_of(FProofThreads.begin(), FProofThreads.end(), [&](const TSearch& ASearch) {
+    if (std::any_of(FSearches.begin(), FSearches.end(), [&](const TSearch& ASearch) {
             return ASearch.DeviceId == ATask.DeviceId && ASearch.Address == address;
         }))
         return;
-    const auto port = static_cast<quint16>(ATask.Params.value(1).toUInt());
-    const int version = ATask.Params.value(2).toInt();
-    const uint32_t scope = ATask.Params.value(3).toUInt();
+    TPairProofThread::TSearch search;
+    search.DeviceId = ATask.DeviceId;
+    search.Address = address;
+    search.Port = static_cast<quint16>(ATask.Params.value(1).toUInt());
+    search.IPVersion = ATask.Params.value(2).toInt();
+    search.ScopeId = ATask.Params.value(3).toUInt();
     TPairTask result;
     result.Kind = TPairTaskKind::ProofResult;
     result.DeviceId = ATask.DeviceId;
-    result.Params = {address, false, port, version, scope};
+    result.Params = {address, false, search.Port, search.IPVersion, search.ScopeId};
     if (!FDevices.Find(ATask.DeviceId)) {
         DoProofResult(result);
         return;
     }
-    // The searches are bounded as the servers' connections are: a claim
-    // beyond them is not looked into (it closes; the device can claim again).
-    const auto atAddress = std::count_if(FProofThreads.begin(), FProofThreads.end(),
+    // Every claim that waits is looked into at once: a search costs a
+    // connection of the one search thread, and the claims that wait are
+    // bounded by the servers' connections. A search that no claim waits for
+    // any more gives way to a new one when as many run as may; a claim
+    // beyond the caps is not looked into (it closes; the device can claim
+    // again).
+    const auto atAddress = std::count_if(FSearches.begin(), FSearches.end(),
                                          [&](const TSearch& ASearch) { return ASearch.Address == address; });
-    if (static_cast<int>(FProofThreads.size()) >= std::max(1, FConfig.Timings.MaxSearches) ||
-        atAddress >= std::max(1, FConfig.Timings.MaxDevicesPerAddress)) {
+    bool refuse = atAddress >= std::max(1, FConfig.Timings.MaxDevicesPerAddress);
+    if (!refuse && static_cast<int>(FSearches.size()) >= std::max(1, FConfig.Timings.MaxSearches)) {
+        const auto unwaited = std::find_if(FSearches.begin(), FSearches.end(), [&](const TSearch& ASearch) {
+            return !FClaims.Waiting(ASearch.DeviceId, ASearch.Address);
+        });
+        if (unwaited != FSearches.end()) {
+            FProofThread->GiveUp(unwaited->DeviceId, unwaited->Address);
+            FLogger->Log(QStringLiteral("查找 让出: ") + unwaited->DeviceId + QLatin1Char(' ') + unwaited->Address);
+            FSearches.erase(unwaited);
+        } else {
+            refuse = true;
+        }
+    }
+    if (refuse) {
         FLogger->Log(QStringLiteral("查找 拒绝: ") + ATask.DeviceId + QLatin1Char(' ') + address);
         DoProofResult(result);
         return;
     }
-    const QString host = version == 1 ? TIdUtils::HostWithScope(address, scope) : address;
+    const QString host = search.IPVersion == 1 ? TIdUtils::HostWithScope(address, search.ScopeId) : address;
     FLogger->Log(QStringLiteral("查找: ") + ATask.DeviceId + QLatin1Char(' ') + host + QLatin1Char(' ') +
-                 QString::number(port));
-    const std::shared_ptr<TTaskSink> sink = FProofSink;
-    FProofThreads.push_back({ATask.DeviceId, address,
-                             MakeThread<TPairProofThread>(host, port, ATask.DeviceId, CurrentDevice().FGroupId,
-                                                          FConfig.Timings, FLogger,
-                                                          [sink, result](bool AProved) mutable {
-                                                              result.Params[1] = AProved;
-                                                              sink->Push(result);
-                                                          })});
+                 QString::number(search.Port));
+    if (!FProofThread) {
+        const std::shared_ptr<TTaskSink> sink = FProofSink;
+        FProofThread = MakeThread<TPairProofThread>(
+            CurrentDevice().FGroupId, FConfig.Timings, FLogger,
+            [sink](const TPairProofThread::TSearch& ASearch, bool AProved) {
+                TPairTask done;
+                done.Kind = TPairTaskKind::ProofResult;
+                done.DeviceId = ASearch.DeviceId;
+                done.Params = {ASearch.Address, AProved, ASearch.Port, ASearch.IPVersion, ASearch.ScopeId};
+                sink->Push(done);
+            });
+    }
+    FSearches.push_back({ATask.DeviceId, address});
+    FProofThread->Search(search);
 }
 
 void TPairDeviceManagerThread::DoProofResult(const TPairTask& ATask)
 {
     const QString address = ATask.Params.value(0).toString();
+    std::erase_if(FSearches, [&](const TSearch& ASearch) {
+        return ASearch.DeviceId == ATask.DeviceId && ASearch.Address == address;
+    });
     TqvPairDevice* device = FDevices.Find(ATask.DeviceId);
     if (device && ATask.Params.value(1).toBool()) {
         // The device proved itself there: the address is its proof, its
@@ -670,18 +759,24 @@ void TPairDeviceManagerThread::DoMessageReceived(const TPairTask& ATask)
     // heard; its connection back need not be up yet.
     TqvPairDevice* device = FDevices.Find(ATask.DeviceId);
     const bool taken = device && !device->NotCompatible() && device->GroupId() == CurrentDevice().FGroupId;
-    if (ATask.Reply)
-        ATask.Reply->Answer(taken);
     if (!taken) {
+        if (ATask.Reply)
+            ATask.Reply->Answer(false);
         FLogger->Log(QStringLiteral("丢弃: ") + ATask.Command + QLatin1Char(' ') + ATask.DeviceId);
         return;
     }
     if (!ATask.MessageId.isEmpty()) {
-        if (device->ContainsReceivedMessageId(ATask.MessageId))
+        // A repeat (its acknowledgement was lost) is acknowledged again and
+        // not told twice.
+        if (device->ContainsReceivedMessageId(ATask.MessageId)) {
+            if (ATask.Reply)
+                ATask.Reply->Answer(true);
             return;
+        }
         device->AddReceivedMessageId(ATask.MessageId);
     }
-    RaiseMessageReceived(ATask.DeviceId, ATask.Command, ATask.Message, ATask.Params.value(0).toString());
+    // The application answers the reply as it takes the message.
+    RaiseMessageReceived(ATask.DeviceId, ATask.Command, ATask.Message, ATask.Params.value(0).toString(), ATask.Reply);
 }
 
 void TPairDeviceManagerThread::DoPairDevicesChanged()
@@ -788,11 +883,12 @@ void TPairDeviceManagerThread::ForgetDevice(TPairDeviceList::TDevicePtr ADevice,
 }
 
 void TPairDeviceManagerThread::RaiseMessageReceived(const QString& ADeviceId, const QString& ACommand,
-                                                    const QString& AMessage, const QString& AAddress)
+                                                    const QString& AMessage, const QString& AAddress,
+                                                    const std::shared_ptr<TPairTaskReply>& AReply)
 {
     std::lock_guard<std::mutex> guard(FLock);
     if (FOnMessageReceived)
-        FOnMessageReceived(ADeviceId, ACommand, AMessage, AAddress);
+        FOnMessageReceived(ADeviceId, ACommand, AMessage, AAddress, AReply);
 }
 
 void TPairDeviceManagerThread::RaiseFatalError()
@@ -811,12 +907,13 @@ void TPairDeviceManagerThread::TearDown()
     DoStopDiscover();
     // The searches under way end on their own and tell nobody.
     FProofSink->Close();
-    for (TSearch& search : FProofThreads) {
-        search.Thread->Terminate();
-        search.Thread->SetDontWaitWhenDestroy(true);
-        search.Thread->SetWaitFinishTimeout(0);
+    if (FProofThread) {
+        FProofThread->Terminate();
+        FProofThread->SetDontWaitWhenDestroy(true);
+        FProofThread->SetWaitFinishTimeout(0);
+        FProofThread.reset();
     }
-    FProofThreads.clear();
+    FSearches.clear();
     while (TPairDeviceList::TDevicePtr device = FDevices.TakeLast()) {
         device->PrepareFree();
         device->Disconnect();

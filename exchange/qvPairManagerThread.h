@@ -60,6 +60,9 @@ public:
     quint16 TCPPort(int AIPVersion) const;
     // True once the servers are set up and the task loop runs.
     bool Ready() const { return FReady; }
+    // The memory the connections hold for what they read (the byte budget's
+    // count).
+    qint64 BufferedBytes() const { return FBuffers->Used(); }
 
 protected:
     void Execute() override;
@@ -94,17 +97,20 @@ private:
     // (TPairClaims), checked on every unit.
     struct TServerConnection;
     void ServeConnection(TqvThread& AThread, QTcpSocket& ASocket, int AIPVersion);
-    // False when the connection must close.
-    // Messages are handed over to the manager thread and left in APending;
-    // a unit answered at once settles APending first.
-    bool HandleServerUnit(TqvThread& AThread, TServerConnection& AConnection, QTcpSocket& ASocket, QByteArray AUnit,
-                          int AIPVersion, TPairAcknowledgements& APending);
-    // Waits for the manager's answers to what the connection handed over and
-    // acknowledges, in order, the messages it took.
-    void SettleAcknowledgements(TqvThread& AThread, QTcpSocket& ASocket, TPairAcknowledgements& APending);
+    // Handles the next unit of AReader; false when the connection must
+    // close. Messages are handed over to the manager thread and left in
+    // APending, their memory kept in AReader's count; a unit answered at
+    // once settles APending first.
+    bool HandleServerUnit(TqvThread& AThread, TServerConnection& AConnection, QTcpSocket& ASocket,
+                          TPairFrameReader& AReader, int AIPVersion, TPairAcknowledgements& APending);
+    // Acknowledges, in order, the messages the application took of those the
+    // connection handed over, and lets their memory go: those answered so
+    // far, or (AWait) all of them, waiting for the answers.
+    void SettleAcknowledgements(TqvThread& AThread, QTcpSocket& ASocket, TPairFrameReader& AReader,
+                                TPairAcknowledgements& APending, bool AWait);
     void AnnouncementReceived(const QByteArray& AData, const QHostAddress& ASender, int AIPVersion, uint32_t AScopeId);
     void RaiseMessageReceived(const QString& ADeviceId, const QString& ACommand, const QString& AMessage,
-                              const QString& AAddress);
+                              const QString& AAddress, const std::shared_ptr<TPairTaskReply>& AReply);
     void RaiseFatalError();
 
     mutable std::mutex FLock;
@@ -132,14 +138,15 @@ private:
     TqvThreadPtr<TBroadcastDeviceInfoThread> FBroadcastDeviceInfoThread;
     // The searches for devices' servers under way (at most the timings'
     // MaxSearches, one per device id and address, at most
-    // MaxDevicesPerAddress at one address), and where they tell their outcome
-    // (nowhere once the task loop has ended).
+    // MaxDevicesPerAddress at one address), oldest first; the thread that
+    // runs them (made when the first is needed), and where they tell their
+    // outcome (nowhere once the task loop has ended).
     struct TSearch {
         QString DeviceId;
         QString Address;
-        TqvThreadPtr<TPairProofThread> Thread;
     };
-    std::vector<TSearch> FProofThreads;
+    std::vector<TSearch> FSearches;
+    TqvThreadPtr<TPairProofThread> FProofThread;
     struct TTaskSink;
     std::shared_ptr<TTaskSink> FProofSink;
     std::mutex FUDPMessagesLock;

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 
+#include <algorithm>
 #include <utility>
 
 // ============================================================= TqvPairDevice
@@ -12,7 +13,7 @@ TqvPairDevice::TqvPairDevice(const QString& ADeviceId, TPairLoggerPtr ALogger, T
                              std::shared_ptr<TPairBufferBudget> ABudget, const QString& AOrigin)
     : FDeviceId(ADeviceId), FCurrentDevice(ACurrentDevice), FTimings(ATimings), FOrigin(AOrigin),
       FCreated(ATimings.Now()), FLogger(std::move(ALogger)),
-      FBudget(ABudget ? std::move(ABudget) : std::make_shared<TPairBufferBudget>(ATimings.MaxBufferedBytes)),
+      FBudget(ABudget ? std::move(ABudget) : TPairBufferBudget::ForTimings(ATimings)),
       FOnMessageReceived(std::move(AOnMessageReceived)), FOnPairedStateChanged(std::move(AOnPairedStateChanged)),
       FOnFatalError(std::move(AOnFatalError))
 {
@@ -370,7 +371,14 @@ bool TqvPairDevice::ContainsReceivedMessageId(const QString& AMessageId) const
 void TqvPairDevice::AddReceivedMessageId(const QString& AMessageId)
 {
     std::lock_guard<std::mutex> guard(FStateLock);
+    if (FReceivedMessageIds.contains(AMessageId))
+        return;
     FReceivedMessageIds.insert(AMessageId);
+    FReceivedOrder.push_back(AMessageId);
+    while (static_cast<int>(FReceivedOrder.size()) > std::max(1, FTimings.MaxKeptMessageIds)) {
+        FReceivedMessageIds.remove(FReceivedOrder.front());
+        FReceivedOrder.pop_front();
+    }
 }
 
 void TqvPairDevice::Disconnect()

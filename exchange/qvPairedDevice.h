@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,8 @@ public:
     // the device; false (nothing asked) without a working connection, or
     // when AAddress is given and is not where the connection goes.
     bool ConfirmDelivery(const QString& AAddress = QString());
+    // The ids of the device's last messages taken (the timings'
+    // MaxKeptMessageIds), to refuse a repeat.
     bool ContainsReceivedMessageId(const QString& AMessageId) const;
     void AddReceivedMessageId(const QString& AMessageId);
     // Sends the shutdown command while the connection is alive and stops the
@@ -181,6 +184,8 @@ private:
     QStringList FPendingTickets;
     int FNextTicket = 0;
     QSet<QString> FReceivedMessageIds;
+    // The same ids, the oldest first.
+    std::deque<QString> FReceivedOrder;
     quint16 FIPv6Port = 0;
     quint16 FIPv4Port = 0;
     QString FIPv6;

@@ -136,3 +136,21 @@ TEST_F(TqvPairDeviceTest, AConnectionThatWasLostIsMadeAgainWhenTheDeviceIsHeardO
     EXPECT_TRUE(Accepts(server)) << qPrintable(FLogger->AsString());
     EXPECT_EQ(FDevice->ClientIPVersion(), 0);
 }
+
+// The ids kept to refuse a repeat are those of the device's last 256
+// messages, however many it sent.
+TEST_F(TqvPairDeviceTest, TheIdsKeptToRefuseARepeatAreTheLastOnes)
+{
+    for (int i = 1; i <= 1000; ++i)
+        FDevice->AddReceivedMessageId(TPairDeviceUtils::IntToHex(i));
+    int kept = 0;
+    int forgotten = 0;
+    for (int i = 1; i <= 1000; ++i)
+        (FDevice->ContainsReceivedMessageId(TPairDeviceUtils::IntToHex(i)) ? kept : forgotten) += 1;
+    EXPECT_EQ(kept, 256);
+    for (int i = 1000 - 255; i <= 1000; ++i)
+        ASSERT_TRUE(FDevice->ContainsReceivedMessageId(TPairDeviceUtils::IntToHex(i))) << i;
+    // An id kept again is not kept twice.
+    FDevice->AddReceivedMessageId(TPairDeviceUtils::IntToHex(1000));
+    EXPECT_TRUE(FDevice->ContainsReceivedMessageId(TPairDeviceUtils::IntToHex(1000 - 255)));
+}

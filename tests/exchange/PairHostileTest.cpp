@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QJsonObject>
@@ -119,6 +120,15 @@ protected:
                     [&](const TPairEventRecorder::TMessage& AMessage) { return AMessage.Message == AText; });
             },
             30000);
+    }
+
+    // A peer's message on its connection to the component is heard.
+    bool HeardFrom(THostilePeer& APeer, const QString& ADeviceId, const QString& AText)
+    {
+        FRecorder->Messages.clear();
+        APeer.SendMessage(ADeviceId, QStringLiteral("Events"), AText, QStringLiteral("FFFF0000"));
+        return WaitUntil([&] { return !FRecorder->Messages.isEmpty(); }, 30000) &&
+               FRecorder->Messages.first().Message == AText;
     }
 
     void ReconnectPhone(TqvPairDeviceManager& AManager, TPhone& APhone)
@@ -1052,4 +1062,307 @@ TEST(PairOwnConnectionBudgetTest, AFloodOfLargeMessagesStaysWithinTheBudgetUntil
     // Every message taken was acknowledged.
     EXPECT_TRUE(WaitUntil([&] { return peer->Acknowledgements() == units; })) << qPrintable(logger->AsString());
     connection.reset();
+}
+
+// ------------------------------------------------------------------------
+// What a stranger leaves behind: the texts the component keeps of a device
+// (the ids of the messages it took, its welcome text) are short whatever the
+// device sent, and what it keeps of them is bounded; a message that breaks
+// the cap is dropped with a log line and the next one is taken.
+
+TEST_F(PairPhoneHostileTest, TheLongTextsOfStrangersAreNotKeptAfterTheyLeave)
+{
+    constexpr int big = 4000000;
+    struct TCase {
+        const char* Name;
+        // Strangers, each from its own connection, and what each sends
+        // after its welcome: 24 messages with an id of 4 MB, or a welcome
+        // again whose text is 4 MB.
+        int Strangers;
+        bool LongIds;
+    };
+    for (const TCase& c : {TCase{"message ids of 4 MB", 1, true}, TCase{"welcome texts of 4 MB", 16, false}}) {
+        SCOPED_TRACE(c.Name);
+        auto manager = StartManager();
+        malloc_trim(0);
+        const qint64 before = BytesInUse();
+        std::vector<std::unique_ptr<THostilePeer>> strangers;
+        for (int i = 0; i < c.Strangers; ++i) {
+            const QString id = NewDeviceId();
+            // (four devices from each address: the quota of one address)
+            strangers.push_back(Connect(*manager, QStringLiteral("127.0.0.%1").arg(2 + i / 4)));
+            THostilePeer& stranger = *strangers.back();
+            stranger.SendWelcome(id, ClosedPort());
+            const QString text(big, QLatin1Char('x'));
+            if (c.LongIds) {
+                for (int j = 0; j < 24; ++j) {
+                    stranger.SendMessage(id, QStringLiteral("Events"), QStringLiteral("long id"),
+                                         text + QString::number(j));
+                    ASSERT_TRUE(WaitUntil([&] { return stranger.AllWritten() || !stranger.Open(); }, 30000));
+                }
+            } else {
+                stranger.SendMessage(
+                    id, TPairDeviceIds::WelcomeCommand(),
+                    TPairDeviceWelcomeMessageText(TPairDeviceIds::ProductGroupId(), text, ClosedPort()).AsText());
+                ASSERT_TRUE(WaitUntil([&] { return stranger.AllWritten() || !stranger.Open(); }, 30000));
+            }
+            // The next message after them is taken: they were handled.
+            FRecorder->Messages.clear();
+            stranger.SendMessage(id, QStringLiteral("Events"), QStringLiteral("after"), QStringLiteral("1"));
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    return std::any_of(FRecorder->Messages.begin(), FRecorder->Messages.end(),
+                                       [](const auto& AMessage) { return AMessage.Message == "after"; });
+                },
+                30000))
+                << i << qPrintable(manager->GetDebugLog().right(2000));
+        }
+        // What broke a cap was dropped, and said so.
+        if (c.LongIds)
+            EXPECT_EQ(LogCount(*manager, QStringLiteral("TCPServer 无效消息")), 24);
+        else
+            EXPECT_EQ(LogCount(*manager, QStringLiteral("TCPServer 丢弃: ") + TPairDeviceIds::WelcomeCommand()), 16);
+        // They leave; what they sent does not stay.
+        strangers.clear();
+        RunEventsFor(300);
+        EXPECT_LT(BytesInUse() - before, 40ll * 1024 * 1024);
+        manager.reset();
+        TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
+    }
+}
+
+// ------------------------------------------------------------------------
+// A busy application: what a connection read counts against the budget
+// until the application took it, and is acknowledged only then; a device
+// that keeps sending meanwhile waits.
+
+TEST_F(PairPhoneHostileTest, AStrangersStreamWaitsUnacknowledgedWhileTheApplicationIsBusy)
+{
+    constexpr int count = 300;
+    auto manager = StartManager();
+    const QString id = NewDeviceId();
+    auto stranger = Connect(*manager, QStringLiteral("127.0.0.2"));
+    stranger->SendWelcome(id, ClosedPort());
+    ASSERT_TRUE(HeardFrom(*stranger, id, QStringLiteral("hello"))) << qPrintable(manager->GetDebugLog());
+    FRecorder->Messages.clear();
+    const int acknowledgedBefore = stranger->Acknowledgements();
+
+    // 300 messages of 100,000 characters (30 MB), written as fast as the
+    // component reads them.
+    const QString text(100000, QLatin1Char('s'));
+    QByteArray stream;
+    for (int i = 1; i <= count; ++i)
+        stream += TPairFrame::Encode(
+            TPairDeviceMessage(id, QStringLiteral("Events"), text + QString::number(i), TPairDeviceUtils::IntToHex(i))
+                .AsBytes());
+    qsizetype written = 0;
+    const auto feed = [&] {
+        while (written < stream.size() && stranger->AllWritten()) {
+            const QByteArray part = stream.mid(written, 256 * 1024);
+            written += part.size();
+            stranger->Write(part);
+        }
+        stranger->Write(QByteArray());
+    };
+    const auto acknowledged = [&] { return stranger->Acknowledgements() - acknowledgedBefore; };
+
+    // The main thread is busy (it runs no event) while the stranger sends:
+    // the component reads what its share of the budget holds and then
+    // waits, or (what must not be) acknowledges and queues everything.
+    malloc_trim(0);
+    const qint64 before = BytesInUse();
+    qint64 most = 0;
+    QElapsedTimer busy;
+    busy.start();
+    while (busy.elapsed() < 30000) {
+        feed();
+        most = std::max(most, BytesInUse() - before);
+        if (acknowledged() >= count || manager->BufferedBytes() >= 2 * 1024 * 1024)
+            break;
+    }
+    most = std::max(most, BytesInUse() - before);
+    EXPECT_GE(manager->BufferedBytes(), 2 * 1024 * 1024);
+    EXPECT_EQ(acknowledged(), 0);
+    EXPECT_LT(most, 20ll * 1024 * 1024);
+    EXPECT_TRUE(stranger->Open());
+    EXPECT_LT(written, stream.size());
+
+    // The application takes them: each is acknowledged, heard once, in order.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            feed();
+            return FRecorder->Messages.size() >= count && acknowledged() >= count;
+        },
+        60000))
+        << FRecorder->Messages.size() << ' ' << acknowledged() << qPrintable(manager->GetDebugLog().right(2000));
+    ASSERT_EQ(FRecorder->Messages.size(), count);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(FRecorder->Messages.at(i).Message, text + QString::number(i + 1)) << i;
+    EXPECT_EQ(acknowledged(), count);
+}
+
+// ------------------------------------------------------------------------
+// Strangers crowd out the paired phone: a share of the searches and of the
+// byte budget stays the paired device's.
+
+// The phone moved to a new address while its old connection was never seen
+// to close; a stranger claims its id from 16 addresses, naming silent
+// servers there, and claims again whenever a claim is closed. The phone's
+// own claim from its new address is looked into at once and proves it.
+TEST_F(PairPhoneHostileTest, ThePhoneAtANewAddressProvesItselfWhileAStrangerClaimsItsIdFromManyAddresses)
+{
+    auto manager = StartManager();
+    TPhone phone;
+    ASSERT_NO_FATAL_FAILURE(Pair(*manager, phone));
+    struct TClaimer {
+        QString Address;
+        std::unique_ptr<THostileServer> Server;
+        std::unique_ptr<THostilePeer> Claim;
+    };
+    std::vector<TClaimer> claimers;
+    for (int i = 1; i <= 16; ++i) {
+        TClaimer claimer;
+        claimer.Address = QStringLiteral("127.0.2.%1").arg(i);
+        claimer.Server = std::make_unique<THostileServer>(claimer.Address);
+        claimers.push_back(std::move(claimer));
+    }
+    const auto claimAgain = [&] {
+        for (TClaimer& claimer : claimers)
+            if (!claimer.Claim || !claimer.Claim->Open()) {
+                claimer.Claim = std::make_unique<THostilePeer>(manager->TCPPort(0), claimer.Address);
+                claimer.Claim->SendWelcome(phone.Id(), claimer.Server->Port());
+            }
+        return false;
+    };
+    // Every claim was looked into or refused.
+    const QString id = phone.Id();
+    ASSERT_TRUE(WaitUntil([&] {
+        claimAgain();
+        return LogCount(*manager, QStringLiteral("查找: ") + id) + LogCount(*manager, QStringLiteral("查找 拒绝: ") + id) >=
+               16;
+    })) << qPrintable(manager->GetDebugLog());
+
+    TPhone moved({"--id", id, "--address", "127.0.0.3", "--text", "Phone", "--ports", "2330-2359",
+                  "--no-connect-back"});
+    ASSERT_TRUE(moved.Started());
+    moved.Command({{"cmd", "connect"}, {"host", "127.0.0.1"}, {"port", manager->TCPPort(0)}});
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            claimAgain();
+            return manager->GetDebugLog().contains(QStringLiteral("已证实: ") + id + QStringLiteral(" 127.0.0.3"));
+        },
+        30000))
+        << qPrintable(manager->GetDebugLog().right(4000));
+    EXPECT_EQ(LogCount(*manager, QStringLiteral("查找 拒绝: ") + id + QStringLiteral(" 127.0.0.3")), 0);
+    // (under a message id of its own: the phone's first ones are taken)
+    FRecorder->Messages.clear();
+    moved.Command({{"cmd", "send"}, {"c", "Events"}, {"m", "from the new address"}, {"mid", "100"}});
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            claimAgain();
+            return !FRecorder->Messages.isEmpty();
+        },
+        30000))
+        << qPrintable(manager->GetDebugLog().right(4000));
+    EXPECT_EQ(FRecorder->Messages.value(0).Address, QStringLiteral("127.0.0.3"));
+}
+
+// Strangers hold partly sent units as large as a unit may be, enough to
+// hold the whole byte budget; the paired phone's message is read.
+TEST_F(PairPhoneHostileTest, ThePairedPhoneIsHeardWhileStrangersHoldPartlySentUnits)
+{
+    struct TCase {
+        const char* Name;
+        // The strangers claim the phone's id (from their own addresses),
+        // else ids of their own.
+        bool ClaimThePhonesId;
+    };
+    for (const TCase& c : {TCase{"strangers of their own ids", false}, TCase{"strangers claiming the phone's id", true}}) {
+        SCOPED_TRACE(c.Name);
+        auto manager = StartManager();
+        TPhone phone;
+        ASSERT_NO_FATAL_FAILURE(Pair(*manager, phone));
+        const qint64 size = TPairTimings().MaxUnitSize;
+        const qint64 cap = TPairTimings().MaxBufferedBytes;
+        // Room grows by doubling: half a unit and a byte hold the whole
+        // unit's room, an eighth and a byte a quarter of it.
+        const QList<qint64> parts{size / 2 + 1, size / 8 + 1};
+        std::vector<std::unique_ptr<THostileServer>> servers;
+        std::vector<std::unique_ptr<THostilePeer>> strangers;
+        std::vector<QByteArray> bytes;
+        std::vector<qsizetype> written;
+        for (int i = 0; i < parts.size(); ++i) {
+            const QString address = QStringLiteral("127.0.0.%1").arg(2 + i);
+            servers.push_back(std::make_unique<THostileServer>(address));
+            strangers.push_back(Connect(*manager, address));
+            strangers.back()->SendWelcome(c.ClaimThePhonesId ? phone.Id() : NewDeviceId(), servers.back()->Port());
+            bytes.push_back(UnitHeader(static_cast<quint32>(size)) + QByteArray(parts.at(i), 'x'));
+            written.push_back(0);
+        }
+        const auto feed = [&] {
+            bool done = true;
+            for (size_t i = 0; i < strangers.size(); ++i) {
+                if (!strangers[i]->Open())
+                    continue;
+                while (written[i] < bytes[i].size() && strangers[i]->AllWritten()) {
+                    const QByteArray part = bytes[i].mid(written[i], 1024 * 1024);
+                    written[i] += part.size();
+                    strangers[i]->Write(part);
+                }
+                done = done && written[i] == bytes[i].size();
+            }
+            return done;
+        };
+        // They hold the whole budget, or were closed.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const bool done = feed();
+                return (done && manager->BufferedBytes() >= cap - 1024 * 1024) ||
+                       std::none_of(strangers.begin(), strangers.end(), [](auto& APeer) { return APeer->Open(); });
+            },
+            30000))
+            << manager->BufferedBytes() << qPrintable(manager->GetDebugLog().right(2000));
+        // (a message of a size that a change set of a run has)
+        EXPECT_TRUE(Heard(phone, QString(200000, QLatin1Char('p')))) << qPrintable(manager->GetDebugLog().right(4000));
+        strangers.clear();
+        manager.reset();
+        TqvPairDeviceManager::BackgroundThreads().WaitFor(10000);
+    }
+}
+
+// While the application is busy, what the component tells it does not pile
+// up: of the device lists that changed meanwhile it hears the latest, once.
+TEST_F(PairPhoneHostileTest, WhileTheApplicationIsBusyItHearsOnlyTheLatestDeviceList)
+{
+    auto manager = StartManager();
+    RunEventsFor(200);
+    FRecorder->DeviceLists.clear();
+    // The main thread runs no event while strangers, whose servers answer
+    // the handshake, pair one after the other.
+    QTcpServer server;
+    TIdUtils::NoProxy(server);
+    ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+    std::vector<std::unique_ptr<THostilePeer>> peers;
+    QStringList ids;
+    for (int i = 0; i < 4; ++i) {
+        const QString id = NewDeviceId();
+        ids.append(id);
+        peers.push_back(std::make_unique<THostilePeer>(manager->TCPPort(0), QStringLiteral("127.0.0.2")));
+        peers.back()->SendWelcome(id, server.serverPort());
+        ASSERT_TRUE(server.waitForNewConnection(10000)) << i;
+        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        socket->setParent(nullptr);
+        peers.push_back(std::make_unique<THostilePeer>(std::move(socket)));
+        peers.back()->SendWelcome(id, server.serverPort());
+        QElapsedTimer waited;
+        waited.start();
+        while (!manager->GetDebugLog().contains(QStringLiteral("已证实: ") + id) && waited.elapsed() < 10000)
+            peers.back()->Received();
+        ASSERT_TRUE(manager->GetDebugLog().contains(QStringLiteral("已证实: ") + id)) << i;
+    }
+    EXPECT_TRUE(WaitUntil([&] {
+        return std::all_of(ids.begin(), ids.end(), [&](const QString& AId) { return FRecorder->LastDevicesHave(AId); });
+    })) << qPrintable(manager->GetDebugLog().right(2000));
+    RunEventsFor(300);
+    EXPECT_EQ(FRecorder->DeviceLists.size(), 1);
 }

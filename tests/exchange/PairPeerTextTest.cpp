@@ -75,8 +75,9 @@ TEST(PairPeerTextTest, ALongerCapKeepsTheSameRules)
             SCOPED_TRACE(QStringLiteral("%1, cap %2").arg(QLatin1String(name.Label)).arg(cap).toStdString());
             const QString shown = TPeerText::OneLine(name.Sent, cap);
             ExpectOneLine(shown, cap);
-            if (CodePoints(name.Shown).size() <= TPeerText::NameLength)
+            if (CodePoints(name.Shown).size() <= TPeerText::NameLength) {
                 EXPECT_EQ(shown, name.Shown);
+            }
         }
     EXPECT_EQ(TPeerText::OneLine(QString(5000, QLatin1Char('W')), TPeerText::LogLineLength),
               QString(TPeerText::LogLineLength, QLatin1Char('W')) + QChar(TPeerText::CutMark));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 const QString KId = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
@@ -225,6 +227,45 @@ TEST(PairProtocolTest, RoomTheBudgetRefusesStopsTheReaderAndKeepsTheWholeUnits)
     EXPECT_EQ(reader.TakeUnit(), QByteArray("again"));
 }
 
+// Strangers hold no more than their share, each no more than its own; what
+// is left stays for the paired devices, and a small unit is always taken.
+TEST(PairProtocolTest, StrangersTakeOnlyTheirShareOfTheBudget)
+{
+    TPairBufferBudget budget(1000, 300, 200, 10);
+    EXPECT_TRUE(budget.Reserve(150, true, 0));
+    EXPECT_FALSE(budget.Reserve(100, true, 150)); // past one stranger's own
+    EXPECT_TRUE(budget.Reserve(140, true, 0));
+    EXPECT_FALSE(budget.Reserve(20, true, 0)); // past the strangers' share
+    EXPECT_EQ(budget.StrangerUsed(), 290);
+    // A paired device's connection takes the rest, and no more.
+    EXPECT_TRUE(budget.Reserve(710, false, 0));
+    EXPECT_FALSE(budget.Reserve(1, false, 710));
+    // Below the floor room is always granted, and counted.
+    EXPECT_TRUE(budget.Reserve(10, true, 0));
+    EXPECT_TRUE(budget.Reserve(10, false, 0));
+    EXPECT_EQ(budget.Used(), 1020);
+    EXPECT_EQ(budget.StrangerUsed(), 300);
+    // A stranger's bytes that come to speak for a paired device leave the
+    // strangers' share.
+    budget.Move(150, false);
+    EXPECT_EQ(budget.StrangerUsed(), 150);
+    budget.Release(1020 - 150, false);
+    budget.Release(150, true);
+    EXPECT_EQ(budget.Used(), 0);
+    EXPECT_EQ(budget.StrangerUsed(), 0);
+    // A reader of a stranger's connection takes the strangers' share.
+    auto shared = std::make_shared<TPairBufferBudget>(100000, 30000, 20000, 0);
+    TPairFrameReader reader(60000, shared);
+    reader.SetStranger(true);
+    EXPECT_FALSE(reader.Append(TPairFrame::Encode(QByteArray(25000, 's'))));
+    EXPECT_TRUE(reader.OverBudget());
+    reader.Clear();
+    reader.SetStranger(false);
+    EXPECT_TRUE(reader.Append(TPairFrame::Encode(QByteArray(25000, 'p'))));
+    EXPECT_EQ(shared->StrangerUsed(), 0);
+    EXPECT_EQ(shared->Used(), 25000);
+}
+
 TEST(PairProtocolTest, TheReaderTellsTheUnitStillArriving)
 {
     TPairFrameReader reader(1000);
@@ -258,6 +299,21 @@ TEST(PairProtocolTest, AMessageIsReadFromItsBytesAsTheTextFormReadsIt)
         EXPECT_FALSE(TPairDeviceMessage::FromBytes(text).IsValid()) << bad.toHex().constData();
         EXPECT_TRUE(TPairDeviceUtils::BytesToUTF8String(text).isEmpty()) << bad.toHex().constData();
         EXPECT_FALSE(TPairDeviceMessage::FromBytes(bad + good).IsValid()) << bad.toHex().constData();
+    }
+}
+
+// A message id is short: the program's own are at most eight digits; one
+// longer than 64 characters makes the message invalid.
+TEST(PairProtocolTest, AMessageWhoseIdPassesItsCapIsInvalid)
+{
+    const QString device = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+    for (const auto& [length, valid] : {std::pair{1, true}, std::pair{64, true}, std::pair{65, false},
+                                        std::pair{4000000, false}}) {
+        const TPairDeviceMessage message = TPairDeviceMessage::FromBytes(
+            TPairDeviceMessage(device, QStringLiteral("Events"), QStringLiteral("x"), QString(length, QLatin1Char('7')))
+                .AsBytes());
+        EXPECT_EQ(message.IsValid(), valid) << length;
+        EXPECT_EQ(message.MessageId().size(), valid ? length : 0) << length;
     }
 }
 
