@@ -243,6 +243,20 @@ TEST_F(TOptionsFormsTest, TheStoredPlaceStaysPutOverThreeStartsNormalOrMaximised
             EXPECT_EQ(stored.Rect(), given);
         }
     }
+    // restored by the user, moved and maximised again: the new place
+    TMainForm form;
+    TOptionsForms::LoadFormBoundsByOptions(Options(), &form, true);
+    form.show();
+    QApplication::processEvents();
+    form.showNormal();
+    QApplication::processEvents();
+    form.move(given.topLeft() + QPoint(40, 30));
+    QApplication::processEvents();
+    const QPoint moved = form.frameGeometry().topLeft();
+    form.showMaximized();
+    QApplication::processEvents();
+    TOptionsForms::SaveFormBoundsToOptions(Options(), &form);
+    EXPECT_EQ(TFormBounds::Parse(Stored(QStringLiteral("TMainForm"))).Rect(), QRect(moved, given.size()));
 }
 
 } // namespace
