@@ -169,16 +169,23 @@ TEST_P(EditorToolbarTest, NoEmptyBandLiesBetweenTheMenuTheToolbarAndThePages)
     ASSERT_NE(shown.Top, INT_MAX);
     const int band = client->geometry().top() + shown.Top - (form->tbMain()->geometry().bottom() + 1);
     EXPECT_LE(band, shown.Left) << "the room between the toolbar and the pages";
-    // the page shown: its first line at its top
-    for (const QTabWidget* pages : client->findChildren<QTabWidget*>()) {
-        const QWidget* page = pages->currentWidget();
-        if (!page || !page->isVisible())
+    // each page: its first line at its top
+    for (QTabWidget* pages : client->findChildren<QTabWidget*>()) {
+        if (!pages->isVisible())
             continue;
-        SCOPED_TRACE(page->objectName().toStdString());
-        const TShownEdges inPage = ShownEdges(page);
-        if (inPage.Top != INT_MAX) {
-            EXPECT_LE(inPage.Top, std::max(inPage.Left, 0) + 2) << "the room at the top of the page";
+        for (int index = 0; index < pages->count(); ++index) {
+            if (!pages->isTabEnabled(index) || !pages->isTabVisible(index))
+                continue;
+            pages->setCurrentIndex(index);
+            LayOutBars();
+            const QWidget* page = pages->widget(index);
+            SCOPED_TRACE(page->objectName().toStdString());
+            const TShownEdges inPage = ShownEdges(page);
+            if (inPage.Top != INT_MAX) {
+                EXPECT_LE(inPage.Top, std::max(inPage.Left, 0) + 2) << "the room at the top of the page";
+            }
         }
+        pages->setCurrentIndex(0);
     }
 }
 
