@@ -146,6 +146,9 @@ void TypeAndSave(benchmark::State& AState, QWidget* (*ABox)(TEditTaskForm*))
         takeBack = !takeBack;
         if (!form->SaveInfo())
             AState.SkipWithError("the task was not saved");
+        // the window comes back from the pool with the focus where it was
+        // left: on the subject for both, so that both open alike
+        form->edtContent()->setFocus();
         form->close();
     }
 }
