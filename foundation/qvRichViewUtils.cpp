@@ -329,10 +329,34 @@ QString TRichViewUtils::GetPlainText(const QTextDocument& ADocument, bool ATrim)
     return ATrim ? text.trimmed() : text;
 }
 
+namespace {
+
+// The document bytes last written on this thread and their plain text.
+struct TNotedPlainText {
+    QByteArray Document;
+    QString PlainText;
+};
+
+TNotedPlainText& NotedPlainText()
+{
+    thread_local TNotedPlainText noted;
+    return noted;
+}
+
+} // namespace
+
+void TRichViewUtils::NotePlainText(const QByteArray& ADocumentBytes, const QString& APlainText)
+{
+    NotedPlainText() = {ADocumentBytes, APlainText};
+}
+
 QString TRichViewUtils::GetPlainText(const QByteArray& ADocumentBytes, bool ATrim)
 {
     if (ADocumentBytes.isEmpty() || !IsStoredDocument(ADocumentBytes))
         return QString();
+    const TNotedPlainText& noted = NotedPlainText();
+    if (!noted.Document.isEmpty() && noted.Document == ADocumentBytes)
+        return ATrim ? noted.PlainText.trimmed() : noted.PlainText;
     QTextDocument document;
     LoadDocument(ADocumentBytes, document);
     return GetPlainText(document, ATrim);

@@ -107,6 +107,11 @@ public:
     static QString GetPlainText(const QTextDocument& ADocument, bool ATrim);
     // Empty for empty bytes and for bytes that are not a stored document.
     static QString GetPlainText(const QByteArray& ADocumentBytes, bool ATrim);
+    // The untrimmed plain text of the document ADocumentBytes were written
+    // from, as their writer knows it: the next GetPlainText of the same
+    // bytes on this thread answers it without reading them again (a record
+    // takes the plain text of a comment as it is written).
+    static void NotePlainText(const QByteArray& ADocumentBytes, const QString& APlainText);
     // The plain text of a record's column; the plain-text column when the
     // document cannot be read; empty when neither exists.
     static QString GetPlainText(const TDataSet& ADataSet, const QString& AFieldName, bool ATrim);

@@ -132,6 +132,52 @@ private:
     bool FSizeable;
 };
 
+// A window maximised before it was first shown keeps, as the place it returns
+// to, the rectangle it was placed at: the frame's corner, not the client
+// area's (the toolkit moves only the client area into the frame as it shows).
+// Remembers that place while the window stays maximised or minimised; the
+// window's own normal place counts again once the user restores it, or once
+// it is maximised again from another place.
+class TRestorePlace : public QObject {
+public:
+    TRestorePlace(QWidget* AForm, const QRect& ABounds)
+        : QObject(AForm), FForm(AForm), FBounds(ABounds), FNormal(AForm->normalGeometry())
+    {
+        setObjectName(Name());
+        AForm->installEventFilter(this);
+    }
+    static QString Name() { return QStringLiteral("qvRestorePlace"); }
+    static TRestorePlace* Of(const QWidget* AForm)
+    {
+        return AForm->findChild<TRestorePlace*>(Name(), Qt::FindDirectChildrenOnly);
+    }
+    // The frame's corner and the client area's size the window returns to,
+    // when the toolkit's normal place still is the one set at its placing.
+    bool Bounds(QRect& ABounds) const
+    {
+        if (FForm->normalGeometry() != FNormal)
+            return false;
+        ABounds = FBounds;
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AWatched == FForm && AEvent->type() == QEvent::WindowStateChange &&
+            !(FForm->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            FForm->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* FForm;
+    QRect FBounds;
+    QRect FNormal;
+};
+
 void PlaceFrameUntilShown(QWidget* AForm, const QRect& ABounds, bool ASizeable)
 {
     PlaceFrame(AForm, ABounds, ASizeable);
@@ -157,7 +203,8 @@ void TOptionsForms::SaveFormBoundsToOptions(TOptions& AOptions, QWidget* AForm)
     if (state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
         // The place the window returns to when it is restored.
         const QRect normal = AForm->normalGeometry();
-        if (normal.isValid())
+        const TRestorePlace* placed = TRestorePlace::Of(AForm);
+        if (!(placed && placed->Bounds(bounds)) && normal.isValid())
             bounds = QRect(normal.topLeft() - FrameOffset(AForm), normal.size());
         if (state & Qt::WindowMaximized)
             windowState = TFormBounds::wsMaximized;
@@ -186,8 +233,15 @@ void TOptionsForms::LoadFormBoundsByOptions(TOptions& AOptions, QWidget* AForm, 
     } else if (AIsMainForm) {
         PlaceFrameUntilShown(AForm, TFormBounds::DefaultMainFormRect(workArea), sizeable);
     }
-    if (stored.WindowState == TFormBounds::wsMaximized || (AIsMainForm && !stored.HasBounds()))
+    if (stored.WindowState == TFormBounds::wsMaximized || (AIsMainForm && !stored.HasBounds())) {
+        // placed, not yet shown: its corner is the frame's
+        const bool placedUnshown = !AForm->testAttribute(Qt::WA_WState_Created) &&
+                                   !(AForm->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+        const QRect placed(AForm->pos(), AForm->size());
         AForm->setWindowState(AForm->windowState() | Qt::WindowMaximized);
+        if (placedUnshown && !TRestorePlace::Of(AForm))
+            new TRestorePlace(AForm, placed);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -256,14 +256,6 @@ void TEditEventForm::CreateControls()
     slGeneralInfo->setObjectName(QStringLiteral("slGeneralInfo"));
     slGeneralInfo->setFrameShape(QFrame::HLine);
     general->addWidget(slGeneralInfo);
-    // the overdue notice and the line under it keep their room while hidden:
-    // a date typed that makes the event overdue (or no longer) shows or hides
-    // the notice without moving the fields under the mouse
-    for (QWidget* widget : std::initializer_list<QWidget*>{pnlOverdueInfo, slGeneralInfo}) {
-        QSizePolicy policy = widget->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        widget->setSizePolicy(policy);
-    }
 
     pnlGeneralInfo = new QWidget(tsGeneral);
     pnlGeneralInfo->setObjectName(QStringLiteral("pnlGeneralInfo"));

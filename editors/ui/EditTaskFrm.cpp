@@ -204,16 +204,9 @@ void TEditTaskForm::BuildControls()
     FbvlInfo->setObjectName(QStringLiteral("bvlInfo"));
     FbvlInfo->setFrameShape(QFrame::HLine);
     FbvlInfo->setFrameShadow(QFrame::Sunken);
-    // the due strip and the line under it keep their room while hidden: a
-    // date typed or cleared shows or hides the strip without moving the
-    // fields under the mouse (the strip is a line of bold text even while
-    // its label is still empty)
+    // the strip is a line of bold text even while its label is still empty;
+    // hidden, it takes no room
     FlblDueInfo->setMinimumHeight(QFontMetrics(bold).height());
-    for (QWidget* widget : std::initializer_list<QWidget*>{FpnlDueInfo, FbvlInfo}) {
-        QSizePolicy policy = widget->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        widget->setSizePolicy(policy);
-    }
     root->addWidget(FpnlRecurrenceInfo);
     root->addWidget(FpnlDueInfo);
     root->addWidget(FbvlInfo);

@@ -503,6 +503,10 @@ void TMainForm::UpdateVisitSoftwareWebsiteCaption()
 
 int TMainForm::NavBarWidth() const
 {
+    // given, not yet laid out (a window never shown): the width given
+    const QVariant pending = FspltrNavbar->property("pendingNavBarWidth");
+    if (pending.isValid())
+        return pending.toInt();
     const QList<int> sizes = FspltrNavbar->sizes();
     return sizes.isEmpty() ? FnbMain->width() : sizes.first();
 }

@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
@@ -61,6 +62,10 @@ QString TypeNameOf(int32_t AInfoTypeID)
     return infoClass ? infoClass->InfoTypeName() : QString();
 }
 
+// The result header's property: the width each column hidden on screen had
+// before it was hidden (column number as text, width).
+constexpr const char* WidthsBeforeHiddenProperty = "qvWidthsBeforeHidden";
+
 // The layout of the result table: its columns in display order with width
 // and visibility, and the sort column.
 class TResultTableCustomizer : public TGridViewCustomizer {
@@ -88,13 +93,24 @@ public:
     void LoadFromGrid(TGridViewSetting* ASetting) override
     {
         QHeaderView* header = FTable->horizontalHeader();
+        // a hidden column has no width on screen: it keeps the one it had
+        // when it was hidden, else the one stored
+        QHash<QString, int> widths;
+        for (int i = 0; i < ASetting->ColumnCount(); ++i)
+            widths.insert(ASetting->Columns(i)->ColumnName(), ASetting->Columns(i)->Width());
+        const QVariantMap widthsBeforeHidden = header->property(WidthsBeforeHiddenProperty).toMap();
         ASetting->ClearColumns();
         for (int visual = 0; visual < header->count(); ++visual) {
             const int column = header->logicalIndex(visual);
             if (column == TGlobalSearchResultModel::colID)
                 continue; // never offered for customisation
-            ASetting->AddColumn(TGlobalSearchResultModel::ColumnName(column), header->sectionSize(column),
-                                !header->isSectionHidden(column), false);
+            const QString name = TGlobalSearchResultModel::ColumnName(column);
+            const bool hidden = header->isSectionHidden(column);
+            int width = header->sectionSize(column);
+            if (hidden)
+                width = widthsBeforeHidden.value(QString::number(column), widths.value(name, ColumnWidths[column]))
+                            .toInt();
+            ASetting->AddColumn(name, width, !hidden, false);
         }
         ASetting->SortInfo()->Clear();
         const int sorted = header->sortIndicatorSection();
@@ -395,6 +411,14 @@ void TGlobalSearchResultForm::BuildControls()
         header->resizeSection(column, ColumnWidths[column]);
     header->setSectionHidden(TGlobalSearchResultModel::colID, true);
     header->setSectionResizeMode(TGlobalSearchResultModel::colIcon, QHeaderView::Fixed);
+    // a column hidden goes to no width first: the width it had is kept for the layout
+    TUIUtils::ConnectGuarded(header, &QHeaderView::sectionResized, this, [header](int AColumn, int AOld, int ANew) {
+        if (ANew != 0 || AOld <= 0)
+            return;
+        QVariantMap widths = header->property(WidthsBeforeHiddenProperty).toMap();
+        widths.insert(QString::number(AColumn), AOld);
+        header->setProperty(WidthsBeforeHiddenProperty, widths);
+    });
     FgrdList->setSortingEnabled(true);
     FgrdList->sortByColumn(TGlobalSearchResultModel::colTitle, Qt::AscendingOrder);
     PageLayout()->addWidget(FgrdList, 1);

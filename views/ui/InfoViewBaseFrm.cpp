@@ -305,6 +305,8 @@ TInfoViewBaseForm::TInfoViewBaseForm(QWidget* AOwner, TqvGridViewKind AMainViewK
     FspltrList->setStretchFactor(1, 0);
     FspltrList->setSizes({300, 137});
 
+    FspltrList->installEventFilter(this);
+    FspltrDetails->installEventFilter(this);
     TUIUtils::ConnectGuarded(FspltrList, &QSplitter::splitterMoved, this, [this] { ListSplitterMoved(); });
     TUIUtils::ConnectGuarded(FspltrDetails, &QSplitter::splitterMoved, this, [this] { DetailsSplitterMoved(); });
     resize(640, 480);
@@ -711,11 +713,11 @@ void TInfoViewBaseForm::UpdateGeneralViewSetting()
     if (auto* pane = qobject_cast<TInfoAllFieldsFrame*>(FInfoDetailsFrame))
         if (general->AllowSetShowDetailsFieldRange())
             general->SetShowDetailsFieldRange(pane->ShowFieldRange());
-    const bool bothShown = !FpnlDetails->isHidden() && !FpnlComment->isHidden() && !FpnlDetailsComment->isHidden();
-    if (bothShown && width() > SplitterWidth)
-        general->SetCommentWidthPercent(FpnlComment->width() * 100.0 / (FpnlDetailsComment->width() - SplitterWidth));
-    if (!FpnlDetailsComment->isHidden() && height() > SearchPaneHeight())
-        general->SetDetailsCommentHeightPercent(FpnlDetailsComment->height() * 100.0 / PanesAreaHeight());
+    // The panes' shares are the user's: taken when a splitter is moved, shown
+    // at every size, and kept as they are here. Measured again from the panes
+    // they would come back rounded, or squeezed by a window too small for
+    // them, or, before the page had its size, as whatever a hidden page's
+    // panes held.
     TInfoObject* focused = FocusedInfoObject();
     general->SetLastSelectedRecordID(focused && FInfoViewDataSet->DataSet()->RecordCount() > 0 ? focused->Key()
                                                                                                : NullID);
@@ -1316,22 +1318,15 @@ void TInfoViewBaseForm::ApplyPaneLayout(bool ALockWindow)
     const bool details = general->ShowDetails();
     const bool comment = general->ShowComment();
     if (details || comment) {
-        const int panesHeight =
-            TInfoViewPaneLayout::PanesHeight(PanesAreaHeight(), 0, general->DetailsCommentHeightPercent());
         FpnlDetailsComment->show();
-        const int total = FspltrList->height() - FspltrList->handleWidth();
-        FspltrList->setSizes({qMax(total - panesHeight, 0), panesHeight});
+        ApplyListSplit();
         if (details && !comment) {
             FpnlComment->hide();
             FpnlDetails->setVisible(canShow);
         } else if (details && comment) {
             // the comment to the right of the details when they are at the left
             FspltrDetails->insertWidget(general->ShowDetailsAtLeft() ? 0 : 1, FpnlDetails);
-            const int commentWidth = TInfoViewPaneLayout::CommentWidth(FpnlDetailsComment->width(), SplitterWidth,
-                                                                       general->CommentWidthPercent());
-            const int rest = qMax(FpnlDetailsComment->width() - SplitterWidth - commentWidth, 0);
-            FspltrDetails->setSizes(general->ShowDetailsAtLeft() ? QList<int>{rest, commentWidth}
-                                                                 : QList<int>{commentWidth, rest});
+            ApplyDetailsSplit();
             FpnlDetails->setVisible(canShow);
             FpnlComment->setVisible(canShow);
         } else {
@@ -1342,6 +1337,30 @@ void TInfoViewBaseForm::ApplyPaneLayout(bool ALockWindow)
         FpnlDetailsComment->hide();
     }
     ColourPanel(FpnlDetailsComment, PanesColor(canShow));
+}
+
+void TInfoViewBaseForm::ApplyListSplit()
+{
+    if (!FViewSetting)
+        return;
+    const int panesHeight = TInfoViewPaneLayout::PanesHeight(
+        PanesAreaHeight(), 0, FViewSetting->GeneralViewSettingObj()->DetailsCommentHeightPercent());
+    const int total = FspltrList->height() - FspltrList->handleWidth();
+    FspltrList->setSizes({qMax(total - panesHeight, 0), panesHeight});
+}
+
+void TInfoViewBaseForm::ApplyDetailsSplit()
+{
+    if (!FViewSetting)
+        return;
+    const TGeneralViewSetting* general = FViewSetting->GeneralViewSettingObj();
+    // the splitter's own width: the panes' panel may not have been laid out
+    // yet when the page got its size while hidden
+    const int total = FspltrDetails->width();
+    const int commentWidth = TInfoViewPaneLayout::CommentWidth(total, SplitterWidth, general->CommentWidthPercent());
+    const int rest = qMax(total - SplitterWidth - commentWidth, 0);
+    FspltrDetails->setSizes(FspltrDetails->indexOf(FpnlDetails) == 0 ? QList<int>{rest, commentWidth}
+                                                                     : QList<int>{commentWidth, rest});
 }
 
 void TInfoViewBaseForm::ListSplitterMoved()
@@ -1356,7 +1375,7 @@ void TInfoViewBaseForm::DetailsSplitterMoved()
 {
     if (!FInfoViewDataSet || !FViewSetting || FpnlDetails->isHidden() || FpnlComment->isHidden())
         return;
-    const int available = FpnlDetailsComment->width() - SplitterWidth;
+    const int available = FspltrDetails->width() - SplitterWidth;
     if (available <= 0)
         return;
     FViewSetting->GeneralViewSettingObj()->SetCommentWidthPercent(FpnlComment->width() * 100.0 / available);
@@ -1425,6 +1444,16 @@ void TInfoViewBaseForm::resizeEvent(QResizeEvent* AEvent)
 
 bool TInfoViewBaseForm::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    // A page made and sized while hidden lays its panes out only as it is
+    // shown: each splitter takes the stored share again once it has its own
+    // size, and at every size after (the user's drag stores a new share).
+    if (AEvent->type() == QEvent::Resize && FViewSetting && (AWatched == FspltrList || AWatched == FspltrDetails)) {
+        const TGeneralViewSetting* general = FViewSetting->GeneralViewSettingObj();
+        if (AWatched == FspltrList && (general->ShowDetails() || general->ShowComment()))
+            ApplyListSplit();
+        else if (AWatched == FspltrDetails && general->ShowDetails() && general->ShowComment())
+            ApplyDetailsSplit();
+    }
     for (TqvGridView* view : {FgrdListMainView, FgrdListCardView}) {
         QAbstractItemView* widget = FgrdList->ViewWidget(view);
         if (AWatched == widget->viewport()) {

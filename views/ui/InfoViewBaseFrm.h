@@ -421,6 +421,10 @@ public:
     // The user moved a splitter: stores the percentage.
     void ListSplitterMoved();
     void DetailsSplitterMoved();
+    // Gives the list's splitter, or the panes' one, the stored share at its
+    // current size.
+    void ApplyListSplit();
+    void ApplyDetailsSplit();
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;

@@ -458,7 +458,8 @@ void TTodayForm::ApplySplit()
         return;
     TOptions* options = TOptions::Sole(false);
     const double percent = options ? options->TodayEventWidthPercent() : 0.6;
-    const int eventWidth = static_cast<int>(width * percent);
+    // rounded: a width the user dragged comes back to the pixel
+    const int eventWidth = static_cast<int>(std::lround(width * percent));
     FApplyingSplit = true;
     FspltrTask->setSizes({eventWidth, std::max(0, width - eventWidth - FspltrTask->handleWidth())});
     FApplyingSplit = false;

@@ -410,6 +410,7 @@ void TDBRichViewEditDx::Reload()
             FLoadedBytes = stored;
             FDocumentAsRead = stored;
             FHasDocumentAsRead = true;
+            NoteDocumentAsShown();
         }
         UpdateEditing();
         return;
@@ -439,6 +440,7 @@ void TDBRichViewEditDx::Reload()
     // new document); any other is read again only when the user changed it
     FHasDocumentAsRead = readable && stored.isEmpty();
     FDocumentAsRead = FHasDocumentAsRead ? TRichViewUtils::SaveDocument(*document()) : QByteArray();
+    NoteDocumentAsShown();
     if (wasReadable != readable)
         emit ReadableChanged(readable);
     if (hadFocus)
@@ -456,6 +458,7 @@ void TDBRichViewEditDx::EditAsPlainText()
     // column keeps its document
     FDocumentAsRead = TRichViewUtils::SaveDocument(*document());
     FHasDocumentAsRead = true;
+    NoteDocumentAsShown();
     UpdateEditing();
     emit ReadableChanged(true);
 }
@@ -511,20 +514,39 @@ void TDBRichViewEditDx::UpdateRecord()
         const TClosingCall written([this] { FWriting = false; }, "ending the writing of a rich text");
         const QByteArray bytes = TRichViewUtils::SaveDocument(*document());
         document()->setModified(false);
-        if (bytes == DocumentAsRead()) {
+        if (WritesDocumentAsRead(bytes)) {
             // a change taken back (a letter typed and deleted, a format set
             // and reset) leaves the column as it was
             FModified = false;
             return;
         }
+        // the record's plain text of these bytes is the one shown: nobody
+        // reads them again for it
+        const QString plain = TRichViewUtils::GetPlainText(*document(), false);
+        TRichViewUtils::NotePlainText(bytes, plain);
         TCompressedField::LoadFromBytes(*field, bytes);
         FLoadedBytes = bytes;
         FDocumentAsRead = bytes;
         FHasDocumentAsRead = true;
+        NoteDocumentAsShown();
         if (TField* plainText = field->DataSet()->FindField(field->FieldName() + QStringLiteral("PlainText")))
-            plainText->SetAsString(TRichViewUtils::GetPlainText(*document(), true));
+            plainText->SetAsString(plain.trimmed());
     }
     FModified = false;
+}
+
+void TDBRichViewEditDx::NoteDocumentAsShown()
+{
+    FCharactersAsRead = document()->characterCount();
+}
+
+bool TDBRichViewEditDx::WritesDocumentAsRead(const QByteArray& ABytes)
+{
+    // Documents of different lengths differ in their text, and so in the
+    // bytes they write: the document as read need not be read again to know.
+    if (!FHasDocumentAsRead && FCharactersAsRead >= 0 && document()->characterCount() != FCharactersAsRead)
+        return false;
+    return ABytes == DocumentAsRead();
 }
 
 const QByteArray& TDBRichViewEditDx::DocumentAsRead()

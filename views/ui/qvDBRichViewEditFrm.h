@@ -141,6 +141,13 @@ private:
     // The document as it was read (or last written), in the stored form this
     // editor writes: what the document on screen is compared with.
     const QByteArray& DocumentAsRead();
+    // Whether the document on screen writes ABytes, the document as read:
+    // at once when their numbers of characters differ (a letter typed), else
+    // by the bytes of the document as read.
+    bool WritesDocumentAsRead(const QByteArray& ABytes);
+    // The document on screen is the one read (or written): what comparing it
+    // cheaply needs of it.
+    void NoteDocumentAsShown();
     // Puts a fetched picture in place of its placeholder (every one of that
     // name), or removes the placeholder when the bytes are no picture.
     void TakeFetchedPicture(const QString& APendingName, const QByteArray& ABytes);
@@ -150,6 +157,8 @@ private:
     QByteArray FLoadedBytes;
     QByteArray FDocumentAsRead;
     bool FHasDocumentAsRead = false;
+    // the number of characters of the document as read (-1: not known)
+    int FCharactersAsRead = -1;
     bool FHasSnapshot = false;
     bool FReadOnly = false;
     bool FLoaded = false;

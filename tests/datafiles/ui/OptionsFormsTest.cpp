@@ -212,6 +212,53 @@ TEST_F(TOptionsFormsTest, AMaximizedFormStoresWhereItReturnsTo)
     EXPECT_TRUE(restored.windowState() & Qt::WindowMaximized);
 }
 
+// A window placed (and maximised) from the stored bounds before it is first
+// shown, then shown in its frame, stores the place it had been given: three
+// starts leave the stored place where it was, normal or maximised.
+TEST_F(TOptionsFormsTest, TheStoredPlaceStaysPutOverThreeStartsNormalOrMaximised)
+{
+    const QRect work = WorkArea();
+    const int ppi = TMainForm().logicalDpiY();
+    const QRect given(work.left() + 100, work.top() + 81, 500, 340);
+    for (const int state : {TFormBounds::wsNormal, TFormBounds::wsMaximized}) {
+        SCOPED_TRACE(state);
+        Store(QStringLiteral("TMainForm"), QStringLiteral("%1,%2,%3,%4,%5,%6")
+                                               .arg(state)
+                                               .arg(given.left())
+                                               .arg(given.top())
+                                               .arg(given.width())
+                                               .arg(given.height())
+                                               .arg(ppi));
+        for (int start = 1; start <= 3; ++start) {
+            SCOPED_TRACE(start);
+            TMainForm form;
+            TOptionsForms::LoadFormBoundsByOptions(Options(), &form, true);
+            form.show();
+            QApplication::processEvents();
+            ASSERT_NE(form.frameGeometry(), form.geometry()) << "the window shows in a frame";
+            EXPECT_EQ(static_cast<bool>(form.windowState() & Qt::WindowMaximized), state == TFormBounds::wsMaximized);
+            TOptionsForms::SaveFormBoundsToOptions(Options(), &form);
+            const TFormBounds stored = TFormBounds::Parse(Stored(QStringLiteral("TMainForm")));
+            EXPECT_EQ(stored.WindowState, state);
+            EXPECT_EQ(stored.Rect(), given);
+        }
+    }
+    // restored by the user, moved and maximised again: the new place
+    TMainForm form;
+    TOptionsForms::LoadFormBoundsByOptions(Options(), &form, true);
+    form.show();
+    QApplication::processEvents();
+    form.showNormal();
+    QApplication::processEvents();
+    form.move(given.topLeft() + QPoint(40, 30));
+    QApplication::processEvents();
+    const QPoint moved = form.frameGeometry().topLeft();
+    form.showMaximized();
+    QApplication::processEvents();
+    TOptionsForms::SaveFormBoundsToOptions(Options(), &form);
+    EXPECT_EQ(TFormBounds::Parse(Stored(QStringLiteral("TMainForm"))).Rect(), QRect(moved, given.size()));
+}
+
 } // namespace
 
 #include "OptionsFormsTest.moc"

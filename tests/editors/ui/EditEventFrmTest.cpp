@@ -709,13 +709,17 @@ TEST_F(EditEventFrmTest, TheOverdueNoticeFollowsTheClock)
     }
 }
 
-TEST_F(EditEventFrmTest, TheOverdueNoticeComingAndGoingMovesNoField)
+// The notice takes room only while it shows: a start typed that puts the
+// event in the past brings it in above the subject, which moves down with the
+// fields under it by the notice's room, whole; the start typed back takes it
+// away and every field is back where it was.
+TEST_F(EditEventFrmTest, TheOverdueNoticeTakesRoomOnlyWhileItShows)
 {
     TEditEventForm* form = Open(NewEvent(QStringLiteral("Later"), At(3, 12, 9), At(3, 12, 10)));
     form->show();
     QCoreApplication::processEvents();
     ASSERT_TRUE(form->pnlOverdueInfo->isHidden());
-    // where a field sits in the window: the next click must land in it
+    // where a field sits in the window
     auto place = [form](const QWidget* AWidget) { return QRect(AWidget->mapTo(form, QPoint(0, 0)), AWidget->size()); };
     const QRect subject = place(form->edtContent);
     const QRect start = place(form->edtStartDate);
@@ -724,15 +728,18 @@ TEST_F(EditEventFrmTest, TheOverdueNoticeComingAndGoingMovesNoField)
     form->edtStartDate->SetDate(Day(3, 8));
     QCoreApplication::processEvents();
     ASSERT_FALSE(form->pnlOverdueInfo->isHidden());
-    EXPECT_EQ(place(form->edtContent), subject);
-    EXPECT_EQ(place(form->edtStartDate), start);
-    EXPECT_EQ(place(form->edtEndDate), end);
     EXPECT_GE(form->lblOverdueInfo->height(), form->lblOverdueInfo->sizeHint().height()) << "the notice shows whole";
+    EXPECT_LT(place(form->pnlOverdueInfo).bottom(), place(form->edtContent).top()) << "above the subject";
+    const int room = place(form->edtContent).top() - subject.top();
+    EXPECT_GE(room, form->pnlOverdueInfo->height());
+    EXPECT_EQ(place(form->edtStartDate), start.translated(0, room));
+    EXPECT_EQ(place(form->edtEndDate), end.translated(0, room));
     form->edtStartDate->SetDate(Day(3, 12));
     QCoreApplication::processEvents();
     EXPECT_TRUE(form->pnlOverdueInfo->isHidden());
     EXPECT_EQ(place(form->edtContent), subject);
     EXPECT_EQ(place(form->edtStartDate), start);
+    EXPECT_EQ(place(form->edtEndDate), end);
     form->Close();
     FlushDeletes();
 }

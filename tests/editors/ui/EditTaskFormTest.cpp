@@ -305,14 +305,17 @@ TEST_F(EditTaskFormTest, TheDueStripTellsTheDaysLeftUnlessTheTaskIsCompleted)
     EXPECT_EQ(form->cbCompletionPercent()->currentText(), QStringLiteral("100"));
 }
 
-TEST_F(EditTaskFormTest, TheDueStripComingAndGoingMovesNoField)
+// The strip takes room only while it shows: a date typed brings it in above
+// the pages, which move down by its room, whole; a date cleared takes it away
+// and every field is back where it was.
+TEST_F(EditTaskFormTest, TheDueStripTakesRoomOnlyWhileItShows)
 {
     TEditTaskForm* form = Edit(NewTask([](TTask&) {}));
     ASSERT_NE(form, nullptr);
     form->show();
     QCoreApplication::processEvents();
     ASSERT_TRUE(form->pnlDueInfo()->isHidden());
-    // where a field sits in the window: the next click must land in it
+    // where a field sits in the window
     auto place = [form](const QWidget* AWidget) { return QRect(AWidget->mapTo(form, QPoint(0, 0)), AWidget->size()); };
     const QRect subject = place(form->edtContent());
     const QRect endDate = place(form->edtEndDate());
@@ -321,16 +324,18 @@ TEST_F(EditTaskFormTest, TheDueStripComingAndGoingMovesNoField)
     QCoreApplication::processEvents();
     ASSERT_FALSE(form->pnlDueInfo()->isHidden());
     EXPECT_EQ(form->lblDueInfo()->text(), QStringLiteral("Due in 12 days."));
-    EXPECT_EQ(place(form->edtContent()), subject);
-    EXPECT_EQ(place(form->edtEndDate()), endDate);
-    EXPECT_EQ(place(form->pcMain()), pages);
-    // the strip's text shows whole in the room kept for it
+    // the strip's text shows whole, above the pages
     EXPECT_GE(form->lblDueInfo()->height(), form->lblDueInfo()->sizeHint().height());
     EXPECT_LE(form->pnlDueInfo()->geometry().bottom(), form->pcMain()->geometry().top());
+    const int room = place(form->pcMain()).top() - pages.top();
+    EXPECT_GE(room, form->pnlDueInfo()->height());
+    EXPECT_EQ(place(form->edtContent()), subject.translated(0, room));
+    EXPECT_EQ(place(form->edtEndDate()), endDate.translated(0, room));
     form->edtEndDate()->SetDateValue(qvNullDate);
     QCoreApplication::processEvents();
     EXPECT_TRUE(form->pnlDueInfo()->isHidden());
     EXPECT_EQ(place(form->edtContent()), subject);
+    EXPECT_EQ(place(form->edtEndDate()), endDate);
     EXPECT_EQ(place(form->pcMain()), pages);
 }
 

@@ -9,6 +9,9 @@
 #include "EditInfoBaseFrm.h"
 #include "EditorKindCases.h"
 #include "EditorsFileTest.h"
+#include "FormBounds.h"
+#include "InfoTypes.h"
+#include "Options.h"
 #include "Event.h"
 #include "Note.h"
 #include "PasswordKinds.h"
@@ -18,10 +21,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -76,6 +82,65 @@ TEST_P(EditorOpeningSizeTest, TheEditorIsShownAtTheSizeItsFirstPageNeedsAndKeeps
     QCoreApplication::processEvents();
     ASSERT_TRUE(form);
     EXPECT_EQ(form->size(), shown->Size);
+}
+
+// The place and size the user gave an editor window, normal or maximised, are
+// shown and stored back as given, window after window (each made anew, as at
+// a start of the program).
+TEST_P(EditorOpeningSizeTest, ThePlaceAndSizeTheUserGaveAreKeptWindowAfterWindow)
+{
+    const TInfoClass kind = GetParam().Class();
+    ASSERT_NE(TOptions::Sole(false), nullptr);
+    MessageAnswer = mrNo;
+    const auto open = [kind] {
+        return TEditInfoBaseForm::Execute(
+            TEditInfoRequest::ForNew(kind, TInfoTypeMgr::Sole()->GetDefaultFolderID(kind->InfoTypeID())));
+    };
+    const auto stored = [](const QString& AFormClass) {
+        return TFormBounds::Parse(
+            TOptions::Sole()->IniFile().ReadString(QStringLiteral("FormBounds"), AFormClass, QString()));
+    };
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        QPointer<TEditInfoBaseForm> form = open();
+        ASSERT_TRUE(form);
+        QCoreApplication::processEvents();
+        form->showNormal();
+        // a size and place of the user's own, wholly on the screen
+        form->resize((form->size() + QSize(37, 23)).boundedTo(work.size() - QSize(40, 40)));
+        QCoreApplication::processEvents();
+        const QSize frame = form->frameGeometry().size();
+        form->move(work.topLeft() + QPoint(std::clamp(work.width() - frame.width(), 0, 13),
+                                           std::clamp(work.height() - frame.height(), 0, 17)));
+        QCoreApplication::processEvents();
+        const QRect given(form->frameGeometry().topLeft(), form->size());
+        const QString formClass = QString::fromLatin1(form->metaObject()->className());
+        if (maximised) {
+            form->showMaximized();
+            QCoreApplication::processEvents();
+        }
+        // closed by the user (the window goes to the pool), then the pool
+        // goes as the program ends
+        form->close();
+        CloseEditors();
+        ASSERT_EQ(stored(formClass).Rect(), given) << "stored as the user left it";
+        for (int start = 1; start <= 3; ++start) {
+            SCOPED_TRACE(start);
+            form = open();
+            ASSERT_TRUE(form);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(static_cast<bool>(form->windowState() & Qt::WindowMaximized), maximised);
+            if (!maximised) {
+                EXPECT_EQ(QRect(form->frameGeometry().topLeft(), form->size()), given);
+            }
+            form->close();
+            CloseEditors();
+            const TFormBounds bounds = stored(formClass);
+            EXPECT_EQ(bounds.Rect(), given);
+            EXPECT_EQ(bounds.WindowState, maximised ? TFormBounds::wsMaximized : TFormBounds::wsNormal);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EditorOpeningSizeTest, ::testing::ValuesIn(KindCases),

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -127,9 +128,29 @@ TEST_P(EditorToolbarTest, TheEditorShowsTheRecordCommandsOnItsToolbarAsTheMenusS
     EXPECT_FALSE(bar->widgetForAction(form->actEditCopyTo)->isEnabled());
 }
 
+// The top and the left edge of what a container shows: its visible children
+// (a hidden one takes no room, even if its layout kept room for it).
+struct TShownEdges {
+    int Top = INT_MAX;
+    int Left = INT_MAX;
+};
+
+TShownEdges ShownEdges(const QWidget* AContainer)
+{
+    TShownEdges edges;
+    for (const QWidget* child : AContainer->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && !child->isWindow()) {
+            edges.Top = std::min(edges.Top, child->geometry().top());
+            edges.Left = std::min(edges.Left, child->geometry().left());
+        }
+    return edges;
+}
+
 // The toolbar sits under the menu and the pages under the toolbar with no
-// empty band between them: the room above what the window shows (or keeps
-// room for, as the task's due strip) is no more than the room beside it.
+// empty band between them, nor at the top of the page shown: the room above
+// what the window shows is no more than the room beside it. A new record has
+// nothing to tell above its fields (an event that is neither a series nor
+// overdue, a task without a due date).
 TEST_P(EditorToolbarTest, NoEmptyBandLiesBetweenTheMenuTheToolbarAndThePages)
 {
     const TInfoClass kind = GetParam().Class();
@@ -144,16 +165,28 @@ TEST_P(EditorToolbarTest, NoEmptyBandLiesBetweenTheMenuTheToolbarAndThePages)
     EXPECT_EQ(form->tbMain()->geometry().top(), menu->geometry().bottom() + 1) << "the toolbar under the menu";
     auto* client = form->findChild<QWidget*>(QStringLiteral("ClientArea"), Qt::FindDirectChildrenOnly);
     ASSERT_NE(client, nullptr);
-    int top = INT_MAX;
-    int side = INT_MAX;
-    for (QWidget* child : client->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (child->isVisible() || child->sizePolicy().retainSizeWhenHidden()) {
-            top = std::min(top, child->geometry().top());
-            side = std::min(side, child->geometry().left());
+    const TShownEdges shown = ShownEdges(client);
+    ASSERT_NE(shown.Top, INT_MAX);
+    const int band = client->geometry().top() + shown.Top - (form->tbMain()->geometry().bottom() + 1);
+    EXPECT_LE(band, shown.Left) << "the room between the toolbar and the pages";
+    // each page: its first line at its top
+    for (QTabWidget* pages : client->findChildren<QTabWidget*>()) {
+        if (!pages->isVisible())
+            continue;
+        for (int index = 0; index < pages->count(); ++index) {
+            if (!pages->isTabEnabled(index) || !pages->isTabVisible(index))
+                continue;
+            pages->setCurrentIndex(index);
+            LayOutBars();
+            const QWidget* page = pages->widget(index);
+            SCOPED_TRACE(page->objectName().toStdString());
+            const TShownEdges inPage = ShownEdges(page);
+            if (inPage.Top != INT_MAX) {
+                EXPECT_LE(inPage.Top, std::max(inPage.Left, 0) + 2) << "the room at the top of the page";
+            }
         }
-    ASSERT_NE(top, INT_MAX);
-    const int band = client->geometry().top() + top - (form->tbMain()->geometry().bottom() + 1);
-    EXPECT_LE(band, side) << "the room between the toolbar and the pages";
+        pages->setCurrentIndex(0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EditorToolbarTest, ::testing::ValuesIn(KindCases),

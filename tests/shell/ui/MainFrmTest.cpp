@@ -217,6 +217,22 @@ TEST_F(MainFormTest, ClosingShutsDownOnceAndStoresTheWindowsSettings)
     EXPECT_EQ(GetInfoRecordNavigator(), nullptr);
 }
 
+// A start that never shows the window (a start in the tray ended from there)
+// stores the navigation pane's width it was given, start after start.
+TEST_F(MainFormTest, ThePanesWidthOfAWindowNeverShownIsStoredBackAsGiven)
+{
+    WriteOptions("[View]\nNavBarWidth=250\n");
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        TMainForm* main = MakeMain();
+        EXPECT_EQ(main->NavBarWidth(), 250);
+        EXPECT_TRUE(main->close());
+        EXPECT_EQ(TOptions::Sole()->NavBarWidth(), 250);
+        ProcessEventsAndDeletes();
+        ASSERT_TRUE(FMain.isNull());
+    }
+}
+
 TEST_F(MainFormTest, APageThatRefusesKeepsTheWindowOpenAndTheEndOfSessionIsTold)
 {
     TMainForm* main = MakeMain();

@@ -350,6 +350,26 @@ TEST_F(GlobalSearchResultFormTest, TheLayoutIsKeptInTheFileOptions)
     EXPECT_EQ(header->visualIndex(TGlobalSearchResultModel::colLastModificationTime), 1);
 }
 
+// A column the user widened and then hid comes back at that width when it is
+// shown again, however many starts later.
+TEST_F(GlobalSearchResultFormTest, AHiddenColumnKeepsItsWidthStartAfterStart)
+{
+    {
+        QHeaderView* header = Page().grdList()->horizontalHeader();
+        header->resizeSection(TGlobalSearchResultModel::colType, 177);
+        header->setSectionHidden(TGlobalSearchResultModel::colType, true);
+        FPage.reset();
+    }
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        EXPECT_TRUE(Page().grdList()->horizontalHeader()->isSectionHidden(TGlobalSearchResultModel::colType));
+        FPage.reset();
+    }
+    QHeaderView* header = Page().grdList()->horizontalHeader();
+    header->setSectionHidden(TGlobalSearchResultModel::colType, false);
+    EXPECT_EQ(header->sectionSize(TGlobalSearchResultModel::colType), 177);
+}
+
 TEST_F(GlobalSearchResultFormTest, ThePanelOffersAnyAndTitleAndTheTwoTimes)
 {
     TGlobalSearchResultForm& page = Page();

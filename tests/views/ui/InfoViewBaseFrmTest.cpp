@@ -324,6 +324,66 @@ TEST_F(InfoViewPageTest, ThePanesTakeTheirClampedShareAndAMovedSplitterStoresIt)
     EXPECT_NEAR(General()->DetailsCommentHeightPercent(), 200 * 100.0 / page.height(), 0.01);
 }
 
+// The main window makes a page, has it read its group, places it in its
+// client area and only then shows it: the shares stored for the group are
+// what the panes show at the page's real size, and what the page stores back
+// when it is left, start after start.
+TEST_F(InfoViewPageTest, TheStoredSharesOfThePanesAreShownAndStoredBackUnchangedStartAfterStart)
+{
+    const int32_t group = DefaultFolder();
+    const auto stored = [group] {
+        return TViewSetting::Create(ContactKind, TViewSettingType::vstInfoFolder, group, false);
+    };
+    const struct {
+        const char* Name;
+        double Width;
+        double Height;
+        bool DetailsAtLeft;
+    } cases[] = {
+        {"a wide comment", 71.7, 37.3, true},
+        {"a narrow comment at the left", 23.4, 61.9, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            TDomainObjectPtr<TViewSetting> view = stored();
+            view->EnsureEditMode();
+            TGeneralViewSetting* general = view->GeneralViewSettingObj();
+            general->SetShowDetails(true);
+            general->SetShowComment(true);
+            general->SetShowDetailsAtLeft(c.DetailsAtLeft);
+            general->SetCommentWidthPercent(c.Width);
+            general->SetDetailsCommentHeightPercent(c.Height);
+            view->PrepareForSave();
+            view->Save();
+        }
+        QWidget client;
+        client.resize(1000, 720);
+        client.show();
+        QApplication::processEvents();
+        for (int start = 1; start <= 3; ++start) {
+            SCOPED_TRACE(start);
+            FPage.reset(static_cast<TInfoViewBaseForm*>(CreateInfoWorkPage(ContactKind, NullID)));
+            TInfoViewBaseForm& page = *FPage;
+            page.setParent(&client, Qt::Widget);
+            page.setGeometry(0, 0, client.width(), client.height());
+            page.show();
+            QApplication::processEvents();
+            ASSERT_TRUE(page.pnlComment()->isVisible());
+            const int panes = page.pnlDetailsComment()->width();
+            EXPECT_EQ(page.pnlComment()->width(), TInfoViewPaneLayout::CommentWidth(panes, 4, c.Width));
+            EXPECT_EQ(page.pnlDetails()->width(), panes - 4 - page.pnlComment()->width());
+            EXPECT_EQ(page.pnlDetailsComment()->height(), TInfoViewPaneLayout::PanesHeight(page.height(), 0, c.Height));
+            EXPECT_EQ(page.pnlDetails()->x() < page.pnlComment()->x(), c.DetailsAtLeft);
+            page.ShowDeletedInfos(); // leaves the group: its view is stored
+            FPage.reset();
+            TDomainObjectPtr<TViewSetting> view = stored();
+            EXPECT_DOUBLE_EQ(view->GeneralViewSettingObj()->CommentWidthPercent(), c.Width);
+            EXPECT_DOUBLE_EQ(view->GeneralViewSettingObj()->DetailsCommentHeightPercent(), c.Height);
+        }
+    }
+}
+
 TEST_F(InfoViewPageTest, APlainClickMovesTheSelectionCtrlAddsAndTwoSelectedGreyThePanes)
 {
     TInfoViewBaseForm& page = Page();

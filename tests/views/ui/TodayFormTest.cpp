@@ -625,6 +625,54 @@ TEST_F(TodayFormTest, TheSplitterRatioIsStoredAndComesBack)
     TOptions::Sole()->SetTodayEventWidthPercent(0.6);
 }
 
+// The main window makes the page, places it in its client area and only then
+// shows it: the stored share is what the lists show at the page's real size,
+// start after start, and a share the user drags is shown to the pixel at the
+// next start.
+TEST_F(TodayFormTest, TheStoredShareIsShownAsGivenStartAfterStart)
+{
+    TOptions::Sole()->SetTodayEventWidthPercent(0.4137);
+    QWidget client;
+    client.resize(900, 500);
+    client.show();
+    QApplication::processEvents();
+    const auto start = [&client] {
+        std::unique_ptr<TTodayForm> page(TqvBaseForm::Create<TTodayForm>(nullptr));
+        page->setParent(&client, Qt::Widget);
+        page->setGeometry(0, 0, client.width(), client.height());
+        page->show();
+        QApplication::processEvents();
+        return page;
+    };
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        std::unique_ptr<TTodayForm> page = start();
+        const int width = page->spltrTask()->width();
+        EXPECT_EQ(page->pnlEvent()->width(), static_cast<int>(std::lround(width * 0.4137)));
+        page.reset();
+        EXPECT_DOUBLE_EQ(TOptions::Sole()->TodayEventWidthPercent(), 0.4137);
+    }
+    // the user drags the handle: the next start shows that very width, also
+    // one whose share, a fraction of the width, does not multiply back to it
+    // exactly
+    int dragged = 0;
+    {
+        std::unique_ptr<TTodayForm> page = start();
+        QSplitter* splitter = page->spltrTask();
+        const int width = splitter->width();
+        dragged = width / 3;
+        while (static_cast<int>(width * (static_cast<double>(dragged) / width)) == dragged)
+            ++dragged;
+        splitter->setSizes({dragged, splitter->width() - dragged - splitter->handleWidth()});
+        emit splitter->splitterMoved(dragged, 1);
+    }
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(start()->pnlEvent()->width(), dragged);
+    }
+    TOptions::Sole()->SetTodayEventWidthPercent(0.6);
+}
+
 // The splitter between the lists paints in the skin's splitter colour, from
 // the start and again after every skin change.
 TEST_F(TodayFormTest, TheSplitterTakesTheSkinsSplitterColour)
