@@ -34,6 +34,17 @@ void TPairDeviceLogger::Log(const QString& AMsg)
         FMessages.append(line);
 }
 
+void TPairDeviceLogger::LogOnce(const QByteArray& AKey, const QString& AMsg)
+{
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        if (!FActive || FOnceKeys.contains(AKey))
+            return;
+        FOnceKeys.insert(AKey);
+    }
+    Log(AMsg);
+}
+
 void TPairDeviceLogger::Log(const std::exception_ptr& AError)
 {
     Log(DescribeError(AError));
@@ -73,6 +84,12 @@ QString TPairDeviceLogger::AsString() const
 {
     std::lock_guard<std::mutex> guard(FLock);
     return FMessages.join(QLatin1Char('\n'));
+}
+
+qsizetype TPairDeviceLogger::OnceKeyCount() const
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    return FOnceKeys.size();
 }
 
 void TPairDeviceLogger::SetAsString(const QString& AText)

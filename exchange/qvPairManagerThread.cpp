@@ -345,11 +345,7 @@ void TPairDeviceManagerThread::AnnouncementReceived(const QByteArray& AData, con
     const QString ownId = CurrentDevice().FDeviceId;
     if (FLogger->Active()) {
         const QString text = TPairDeviceUtils::BytesToUTF8String(AData);
-        std::lock_guard<std::mutex> guard(FUDPMessagesLock);
-        if (!FUDPMessages.contains(text)) {
-            FUDPMessages.insert(text);
-            FLogger->Log((text.startsWith(ownId) ? QStringLiteral("本机信息: ") : QString()) + text);
-        }
+        FLogger->LogOnce(AData, (text.startsWith(ownId) ? QStringLiteral("本机信息: ") : QString()) + text);
     }
     const TPairDeviceInfoMessage info = TPairDeviceInfoMessage::FromBytes(AData);
     if (!info.IsValid() || info.DeviceId() == ownId)

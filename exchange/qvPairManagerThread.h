@@ -149,8 +149,6 @@ private:
     TqvThreadPtr<TPairProofThread> FProofThread;
     struct TTaskSink;
     std::shared_ptr<TTaskSink> FProofSink;
-    std::mutex FUDPMessagesLock;
-    QSet<QString> FUDPMessages;
     // The claims of the server connections.
     TPairClaims FClaims;
     // The memory all connections hold for what they read, the outgoing ones

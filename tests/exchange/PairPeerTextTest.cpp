@@ -104,6 +104,35 @@ TEST(PairPeerTextTest, APeersTextInThePairingLogStaysWithinItsLine)
     }
 }
 
+// The pairing log holds what strangers send within bounds, however long it
+// stays switched on: its oldest lines give way to new ones, and the
+// announcements it writes once each are remembered only as the last few
+// hundred, so a stranger sending ever new ones grows neither.
+TEST(PairPeerTextTest, ThePairingLogStaysWithinItsBoundsWhateverStrangersSend)
+{
+    TPairDeviceLogger logger;
+    logger.SetActive(true);
+    for (int i = 0; i < TPairDeviceLogger::MaxLines + 500; ++i)
+        logger.Log(QStringLiteral("line %1").arg(i));
+    QStringList lines = logger.AsString().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), TPairDeviceLogger::MaxLines);
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral(" line 500"))) << qPrintable(lines.first());
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(" line %1").arg(TPairDeviceLogger::MaxLines + 499)));
+
+    // An announcement seen again is not written again, while it is among the
+    // last ones seen; one forgotten since is written once more.
+    logger.SetAsString(QString());
+    const QByteArray first = QByteArrayLiteral("first announcement");
+    logger.LogOnce(first, QString::fromLatin1(first));
+    logger.LogOnce(first, QString::fromLatin1(first));
+    EXPECT_EQ(logger.AsString().count(QStringLiteral("first announcement")), 1);
+    for (int i = 0; i < TPairDeviceLogger::MaxOnceKeys; ++i)
+        logger.LogOnce(QByteArray::number(i), QStringLiteral("announcement %1").arg(i));
+    logger.LogOnce(first, QString::fromLatin1(first));
+    EXPECT_EQ(logger.AsString().count(QStringLiteral("first announcement")), 2);
+    EXPECT_LE(logger.OnceKeyCount(), TPairDeviceLogger::MaxOnceKeys);
+}
+
 // A peer's address names its family unmistakably: an IPv6 address is never
 // written with a dotted IPv4 part (::7f00:1 is not "::127.0.0.1"), while an
 // IPv4 peer seen through a dual-stack socket (::ffff:a.b.c.d, which the
