@@ -4,6 +4,7 @@
 #include "qvErrorReport.h"
 #include "qvPeerText.h"
 
+#include <QCryptographicHash>
 #include <QTime>
 
 #include <cxxabi.h>
@@ -30,17 +31,25 @@ void TPairDeviceLogger::Log(const QString& AMsg)
     const QString line = QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QLatin1Char(' ') +
                          TPeerText::OneLine(AMsg, TPeerText::LogLineLength);
     std::lock_guard<std::mutex> guard(FLock);
-    if (FActive)
-        FMessages.append(line);
+    if (!FActive)
+        return;
+    if (FMessages.size() >= MaxLines)
+        FMessages.remove(0, FMessages.size() - MaxLines + 1);
+    FMessages.append(line);
 }
 
 void TPairDeviceLogger::LogOnce(const QByteArray& AKey, const QString& AMsg)
 {
+    // (a digest, so that a key keeps little of what a peer sent)
+    const QByteArray key = QCryptographicHash::hash(AKey, QCryptographicHash::Sha1);
     {
         std::lock_guard<std::mutex> guard(FLock);
-        if (!FActive || FOnceKeys.contains(AKey))
+        if (!FActive || FOnceKeys.contains(key))
             return;
-        FOnceKeys.insert(AKey);
+        if (FOnceOrder.size() >= MaxOnceKeys)
+            FOnceKeys.remove(FOnceOrder.takeFirst());
+        FOnceKeys.insert(key);
+        FOnceOrder.append(key);
     }
     Log(AMsg);
 }

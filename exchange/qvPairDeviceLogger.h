@@ -4,6 +4,7 @@
 // switched on, read as one text.
 
 #include <QByteArray>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,9 @@ public:
 private:
     mutable std::mutex FLock;
     QStringList FMessages;
+    // The keys of LogOnce, and the same in the order they came (the oldest
+    // give way).
     QSet<QByteArray> FOnceKeys;
+    QList<QByteArray> FOnceOrder;
     bool FActive = false;
 };
