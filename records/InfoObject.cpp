@@ -483,15 +483,20 @@ void TInfoFolders::CheckIfRecordsDeletedByOtherUser()
         TXoOtherUserDeletedRecordMgr::GetDeletedByOtherUserRecordIDs(FolderClass(), IDs(), false);
     for (int32_t id : gone)
         DeleteByID(id);
-    if (!gone.isEmpty() && Count() == 0 && InfoObject()) {
-        const int32_t infoTypeID = InfoObject()->InfoTypeID();
-        int32_t id = NullID;
-        QString name;
-        if (IInfoObjectAssociates* associates = TInfoObject::Associates())
-            associates->GetDefaultFolder(infoTypeID, id, name);
-        if (id != NullID)
-            Add(id, name, true);
-    }
+    if (!gone.isEmpty())
+        AddDefaultFolderWhenEmpty();
+}
+
+void TInfoFolders::AddDefaultFolderWhenEmpty()
+{
+    if (Count() != 0 || !InfoObject())
+        return;
+    int32_t id = NullID;
+    QString name;
+    if (IInfoObjectAssociates* associates = TInfoObject::Associates())
+        associates->GetDefaultFolder(InfoObject()->InfoTypeID(), id, name);
+    if (id != NullID)
+        Add(id, name, true);
 }
 
 // ---- TInfoObject ------------------------------------------------------------------------------------

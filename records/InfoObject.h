@@ -257,6 +257,9 @@ public:
     // Drops folders another user deleted; when none is left, adds the kind's
     // default folder.
     void CheckIfRecordsDeletedByOtherUser() override;
+    // A record is always in a group: an empty list takes the kind's default
+    // folder (nothing happens while the kind has none).
+    void AddDefaultFolderWhenEmpty();
 
 protected:
     friend class TInfoObject;

@@ -470,6 +470,10 @@ void TInfoObjectMapper::MergeLinkChanges(TInfoObject* AInfoObject)
                                 .arg(TAssociatedInfoTypeUtils::TableName(TAssociatedInfoType::iaitFolder));
         if (!unchanged(folders, sql)) {
             MergeLinkChange(*folders, *TInfoFolders::Create(AInfoObject));
+            // Two users who each took another group away leave the record in
+            // none: it goes to its kind's default group, as a record does
+            // whose last group another user deleted.
+            folders->AddDefaultFolderWhenEmpty();
             AInfoObject->SetFolderIDs(folders->IDs());
         }
     }
