@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "FileOptions.h"
 #include "GeneralFileOptions.h"
+#include "ListChangeMerge.h"
 #include "StateKeepers.h"
 #include "XoDBFileBase.h"
 #include "XoDataGateway.h"
@@ -589,6 +590,15 @@ void TInfoObject::SetCategories(const TStringDynArray& AValue)
     SetCategories(JoinWhole(AValue, QStringLiteral(", "), CategoriesSize));
 }
 
+TStringDynArray TInfoObject::CategoryArray(const QString& AText)
+{
+    TStringDynArray result;
+    for (const QString& item : AText.split(QLatin1Char(',')))
+        if (const QString category = item.trimmed(); !category.isEmpty() && !result.contains(category))
+            result << category;
+    return result;
+}
+
 QString TInfoObject::ContactNames() const
 {
     return FieldByName(ContactsField).AsString();
@@ -798,6 +808,31 @@ void TInfoObject::StoreOldValues()
     FOldPrivate = IsPrivate();
     const TField* attachments = DataHolder()->DataSet()->FindField(InfoClassType()->GetAttachmentsFieldName());
     FOldAttachments = attachments ? attachments->AsString() : QString();
+    FOldListTexts.clear();
+    for (const QString& name : ListFieldNames())
+        if (const TField* field = DataHolder()->DataSet()->FindField(name))
+            FOldListTexts.insert(name, field->AsString());
+}
+
+QStringList TInfoObject::ListFieldNames() const
+{
+    return {CategoriesField};
+}
+
+QString TInfoObject::OldListText(const QString& AFieldName) const
+{
+    return FOldListTexts.value(AFieldName);
+}
+
+void TInfoObject::MergeListField(const QString& AFieldName, const QString& AStored)
+{
+    if (AFieldName != CategoriesField)
+        return;
+    // Told apart by their names; the column keeps as many whole names as fit.
+    const TStringDynArray edited = CategoryArray(Categories());
+    TStringDynArray merged = CategoryArray(AStored);
+    MergeValueListChange(CategoryArray(OldListText(CategoriesField)), edited, merged);
+    SetCategories(merged);
 }
 
 void TInfoObject::PrepareForSave()
