@@ -8,6 +8,7 @@
 #include "EventItemGateway.h"
 #include "EventLabel.h"
 #include "EventTaskUtils.h"
+#include "ListChangeMerge.h"
 #include "Options.h"
 #include "RecurrencePattern.h"
 #include "XoMultiLang.h"
@@ -75,12 +76,17 @@ void TDeletedEventItems::DeleteItem(TDateTime AScheduledTime)
     FModified = true;
 }
 
+int TDeletedEventItems::IndexOf(TDateTime AScheduledTime) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (TDateUtils::SameDateTime(FDeletedItems[i], AScheduledTime))
+            return i;
+    return -1;
+}
+
 bool TDeletedEventItems::ItemDeleted(TDateTime AScheduledTime) const
 {
-    for (TDateTime item : FDeletedItems)
-        if (TDateUtils::SameDateTime(item, AScheduledTime))
-            return true;
-    return false;
+    return IndexOf(AScheduledTime) >= 0;
 }
 
 void TDeletedEventItems::UnDeleteItem(TDateTime AScheduledTime)
@@ -368,6 +374,34 @@ void TEvent::EnsureLoadOtherInfo()
     TInherited::EnsureLoadOtherInfo();
     DeletedItems();
     SpecialItems();
+}
+
+QStringList TEvent::ListFieldNames() const
+{
+    return TInherited::ListFieldNames() << DeletedEventItemsField;
+}
+
+void TEvent::MergeListField(const QString& AFieldName, const QString& AStored)
+{
+    if (AFieldName != DeletedEventItemsField) {
+        TInherited::MergeListField(AFieldName, AStored);
+        return;
+    }
+    if (RecurrenceInfoModified())
+        return;
+    const TDeletedEventItems loaded(OldListText(DeletedEventItemsField));
+    const TDeletedEventItems edited(DeletedEventItems());
+    auto merged = std::make_unique<TDeletedEventItems>(AStored);
+    MergeListChange(
+        loaded, edited, *merged,
+        [](const TDeletedEventItems& AList, const TDeletedEventItems& AOther, int AIndex) {
+            return AList.IndexOf(AOther.GetItem(AIndex));
+        },
+        [&](int AIndex) { merged->UnDeleteItem(merged->GetItem(AIndex)); },
+        [&](int AIndex) { merged->DeleteItem(edited.GetItem(AIndex)); });
+    SetDeletedEventItems(merged->AsString());
+    merged->SetModified(true);
+    FDeletedItems = std::move(merged);
 }
 
 void TEvent::SetAsNew()
