@@ -378,7 +378,8 @@ void TEvent::EnsureLoadOtherInfo()
 
 QStringList TEvent::ListFieldNames() const
 {
-    return TInherited::ListFieldNames() << DeletedEventItemsField;
+    static const QStringList names = TInherited::ListFieldNames() << DeletedEventItemsField;
+    return names;
 }
 
 void TEvent::MergeListField(const QString& AFieldName, const QString& AStored)
@@ -391,17 +392,17 @@ void TEvent::MergeListField(const QString& AFieldName, const QString& AStored)
         return;
     const TDeletedEventItems loaded(OldListText(DeletedEventItemsField));
     const TDeletedEventItems edited(DeletedEventItems());
-    auto merged = std::make_unique<TDeletedEventItems>(AStored);
+    TDeletedEventItems merged(AStored);
     MergeListChange(
-        loaded, edited, *merged,
+        loaded, edited, merged,
         [](const TDeletedEventItems& AList, const TDeletedEventItems& AOther, int AIndex) {
             return AList.IndexOf(AOther.GetItem(AIndex));
         },
-        [&](int AIndex) { merged->UnDeleteItem(merged->GetItem(AIndex)); },
-        [&](int AIndex) { merged->DeleteItem(edited.GetItem(AIndex)); });
-    SetDeletedEventItems(merged->AsString());
-    merged->SetModified(true);
-    FDeletedItems = std::move(merged);
+        [&](int AIndex) { merged.UnDeleteItem(merged.GetItem(AIndex)); },
+        [&](int AIndex) { merged.DeleteItem(edited.GetItem(AIndex)); });
+    SetDeletedEventItems(merged.AsString());
+    DeletedItems()->SetAsString(merged.AsString());
+    DeletedItems()->SetModified(true);
 }
 
 void TEvent::SetAsNew()

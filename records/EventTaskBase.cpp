@@ -323,7 +323,8 @@ bool TEventTaskBase::UserIsAttendee(int32_t AUserId) const
 
 QStringList TEventTaskBase::ListFieldNames() const
 {
-    return TInherited::ListFieldNames() << AttendeesField;
+    static const QStringList names = TInherited::ListFieldNames() << AttendeesField;
+    return names;
 }
 
 void TEventTaskBase::MergeListField(const QString& AFieldName, const QString& AStored)

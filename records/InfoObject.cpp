@@ -816,7 +816,8 @@ void TInfoObject::StoreOldValues()
 
 QStringList TInfoObject::ListFieldNames() const
 {
-    return {CategoriesField};
+    static const QStringList names{CategoriesField};
+    return names;
 }
 
 QString TInfoObject::OldListText(const QString& AFieldName) const
