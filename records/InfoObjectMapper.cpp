@@ -150,7 +150,8 @@ QStringList ChangedListFields(TInfoObject* AInfoObject)
     if (AInfoObject->IsNew() || !AInfoObject->DataHolder())
         return result;
     for (const QString& name : AInfoObject->ListFieldNames())
-        if (const TField* field = AInfoObject->DataHolder()->DataSet()->FindField(name); field && FieldIsModified(*field))
+        if (const TField* field = AInfoObject->DataHolder()->DataSet()->FindField(name);
+            field && FieldIsModified(*field))
             result << name;
     return result;
 }

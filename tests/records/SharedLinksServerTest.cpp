@@ -60,24 +60,12 @@ protected:
     QList<int32_t> AdminKeys(const QString& ASQL) const
     {
         QList<int32_t> keys;
-        FServed->AdminExec([&](TqvFIBConnection& AAdmin) {
-            IDataSetSourcePtr rows = AAdmin.ExecuteQuery(ASQL, TqvDataSetType::dstReader);
-            for (rows->First(); !rows->Eof(); rows->Next())
-                keys << rows->Fields()[0]->AsInteger();
-        });
+        for (const QString& key : FServed->AdminColumn(ASQL))
+            keys << key.toInt();
         std::sort(keys.begin(), keys.end());
         return keys;
     }
-    QString AdminText(const QString& ASQL) const
-    {
-        QString text;
-        FServed->AdminExec([&](TqvFIBConnection& AAdmin) {
-            IDataSetSourcePtr rows = AAdmin.ExecuteQuery(ASQL, TqvDataSetType::dstReader);
-            rows->First();
-            text = rows->Eof() ? QString() : rows->Fields()[0]->AsString();
-        });
-        return text;
-    }
+    QString AdminText(const QString& ASQL) const { return FServed->AdminColumn(ASQL).value(0); }
     QList<int32_t> StoredGroups() const
     {
         return AdminKeys(

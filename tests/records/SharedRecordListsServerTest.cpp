@@ -187,29 +187,11 @@ protected:
     }
 
     // What the administrator reads: the first column of the first row
-    // ("(null)" for NULL, "(none)" for no row), or the first column of every
-    // row.
+    // ("(none)" for no row).
     QString AdminText(const QString& ASQL) const
     {
-        QString text;
-        FServed->AdminExec([&](TqvFIBConnection& AAdmin) {
-            IDataSetSourcePtr rows = AAdmin.ExecuteQuery(ASQL, TqvDataSetType::dstReader);
-            rows->First();
-            text = rows->Eof()                    ? QStringLiteral("(none)")
-                   : rows->Fields()[0]->IsNull() ? QStringLiteral("(null)")
-                                                 : rows->Fields()[0]->AsString();
-        });
-        return text;
-    }
-    QStringList AdminColumn(const QString& ASQL) const
-    {
-        QStringList values;
-        FServed->AdminExec([&](TqvFIBConnection& AAdmin) {
-            IDataSetSourcePtr rows = AAdmin.ExecuteQuery(ASQL, TqvDataSetType::dstReader);
-            for (rows->First(); !rows->Eof(); rows->Next())
-                values << rows->Fields()[0]->AsString();
-        });
-        return values;
+        const QStringList values = FServed->AdminColumn(ASQL);
+        return values.isEmpty() ? QStringLiteral("(none)") : values.first();
     }
     void AdminExec(const QString& ASQL) const
     {
@@ -217,13 +199,15 @@ protected:
     }
 
     // The users who have a reminder row of the record, in key order (a user
-    // twice has two rows).
-    QStringList RemindedUsers(int32_t AInfoTypeID, int32_t AKey) const
+    // twice has two rows): "2 3 4".
+    QString RemindedUsers(int32_t AInfoTypeID, int32_t AKey) const
     {
-        return AdminColumn(QStringLiteral("SELECT C_UserID FROM T_Reminder WHERE C_InfoTypeID = %1 AND C_InfoID = %2 "
-                                          "ORDER BY C_UserID")
-                               .arg(AInfoTypeID)
-                               .arg(AKey));
+        return FServed
+            ->AdminColumn(QStringLiteral("SELECT C_UserID FROM T_Reminder WHERE C_InfoTypeID = %1 AND C_InfoID = %2 "
+                                         "ORDER BY C_UserID")
+                              .arg(AInfoTypeID)
+                              .arg(AKey))
+            .join(QLatin1Char(' '));
     }
 
     // Two clients load the record; the first makes its change and saves; the
@@ -321,8 +305,9 @@ TEST_F(SharedRecordListsServerTest, TwoClientsSavingFromEarlierLoadsKeepEachOthe
         {"each unticks another", note, Untick(QStringLiteral("Work")), Untick(QStringLiteral("Travel")), QString()},
         {"both tick the same", note, Tick(QStringLiteral("Home")), Tick(QStringLiteral("Home")),
          QStringLiteral("Work, Travel, Home")},
-        {"the second takes the list as it loaded it", note, Both(Untick(QStringLiteral("Work")), Tick(QStringLiteral("Home"))),
-         KeepCategories(), QStringLiteral("Travel, Home")},
+        {"the second takes the list as it loaded it", note,
+         Both(Untick(QStringLiteral("Work")), Tick(QStringLiteral("Home"))), KeepCategories(),
+         QStringLiteral("Travel, Home")},
         {"a contact", QStringLiteral("T_Contact"), Both(Untick(QStringLiteral("Work")), Tick(QStringLiteral("Home"))),
          Tick(QStringLiteral("Car")), QStringLiteral("Travel, Home, Car")},
         {"an event", QStringLiteral("T_Event"), Both(Untick(QStringLiteral("Work")), Tick(QStringLiteral("Home"))),
@@ -335,7 +320,8 @@ TEST_F(SharedRecordListsServerTest, TwoClientsSavingFromEarlierLoadsKeepEachOthe
         const int32_t key = KeyOf(c.Table);
         TDomainObjectPtr<TInfoObject> second = SaveBoth(c.Table, c.First, c.Second);
         EXPECT_EQ(
-            AdminText(QStringLiteral("SELECT COALESCE(C_Categories, '') FROM %1 WHERE C_ID = %2").arg(c.Table).arg(key)),
+            AdminText(
+                QStringLiteral("SELECT COALESCE(C_Categories, '') FROM %1 WHERE C_ID = %2").arg(c.Table).arg(key)),
             c.Stored);
         // The second client's record shows the list as it is stored.
         EXPECT_EQ(second->Categories(), c.Stored);
@@ -358,25 +344,51 @@ TEST_F(SharedRecordListsServerTest, TwoClientsSavingFromEarlierLoadsKeepEachOthe
         TChange First;
         TChange Second;
         QString Stored;
-        QStringList Reminded;
+        QString Reminded; // the users with a reminder row
     } cases[] = {
-        {"each adds another", {2, 3, 4}, Attend({5}), Attend({6}), QStringLiteral("2,3,4,5,6"),
-         {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")}},
-        {"the first removes one, the second adds one", {2, 3, 4}, Attend({}, {3}), Attend({5}),
-         QStringLiteral("2,4,5"), {QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("5")}},
-        {"the first adds one, the second removes one", {2, 3, 4}, Attend({5}), Attend({}, {4}),
-         QStringLiteral("2,3,5"), {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("5")}},
-        {"each removes another", {2, 3, 4}, Attend({}, {3}), Attend({}, {4}), QStringLiteral("2"),
-         {QStringLiteral("2")}},
-        {"both add the same", {2, 3, 4}, Attend({5}), Attend({5}), QStringLiteral("2,3,4,5"),
-         {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}},
-        {"each keeps only one the other removes", {2, 3, 4}, Attend({}, {3, 4}), Attend({}, {2, 4}),
-         QStringLiteral("3"), {QStringLiteral("3")}},
-        {"together they add every user", {2, 3, 4}, Attend({1, 5}), Attend({6}), QStringLiteral("(null)"),
-         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-          QStringLiteral("6")}},
-        {"each removes another from every user", {}, Attend({}, {6}), Attend({}, {5}), QStringLiteral("1,2,3,4"),
-         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}},
+        {"each adds another",
+         {2, 3, 4},
+         Attend({5}),
+         Attend({6}),
+         QStringLiteral("2,3,4,5,6"),
+         QStringLiteral("2 3 4 5 6")},
+        {"the first removes one, the second adds one",
+         {2, 3, 4},
+         Attend({}, {3}),
+         Attend({5}),
+         QStringLiteral("2,4,5"),
+         QStringLiteral("2 4 5")},
+        {"the first adds one, the second removes one",
+         {2, 3, 4},
+         Attend({5}),
+         Attend({}, {4}),
+         QStringLiteral("2,3,5"),
+         QStringLiteral("2 3 5")},
+        {"each removes another", {2, 3, 4}, Attend({}, {3}), Attend({}, {4}), QStringLiteral("2"), QStringLiteral("2")},
+        {"both add the same",
+         {2, 3, 4},
+         Attend({5}),
+         Attend({5}),
+         QStringLiteral("2,3,4,5"),
+         QStringLiteral("2 3 4 5")},
+        {"each keeps only one the other removes",
+         {2, 3, 4},
+         Attend({}, {3, 4}),
+         Attend({}, {2, 4}),
+         QStringLiteral("3"),
+         QStringLiteral("3")},
+        {"together they add every user",
+         {2, 3, 4},
+         Attend({1, 5}),
+         Attend({6}),
+         QStringLiteral("(null)"),
+         QStringLiteral("1 2 3 4 5 6")},
+        {"each removes another from every user",
+         {},
+         Attend({}, {6}),
+         Attend({}, {5}),
+         QStringLiteral("1,2,3,4"),
+         QStringLiteral("1 2 3 4")},
     };
     for (const QString& table : {QStringLiteral("T_Event"), QStringLiteral("T_Task")}) {
         const int32_t key = KeyOf(table);
@@ -390,7 +402,9 @@ TEST_F(SharedRecordListsServerTest, TwoClientsSavingFromEarlierLoadsKeepEachOthe
             loaded->Save();
 
             TDomainObjectPtr<TInfoObject> second = SaveBoth(table, c.First, c.Second);
-            EXPECT_EQ(AdminText(QStringLiteral("SELECT C_Attendees FROM %1 WHERE C_ID = %2").arg(table).arg(key)),
+            EXPECT_EQ(AdminText(QStringLiteral("SELECT COALESCE(C_Attendees, '(null)') FROM %1 WHERE C_ID = %2")
+                                    .arg(table)
+                                    .arg(key)),
                       c.Stored);
             EXPECT_EQ(RemindedUsers(infoTypeID, key), c.Reminded);
             TIntegerDynArray attendees = dynamic_cast<TEventTaskBase&>(*second).GetActualAttendees();
@@ -398,7 +412,7 @@ TEST_F(SharedRecordListsServerTest, TwoClientsSavingFromEarlierLoadsKeepEachOthe
             QStringList shown;
             for (int32_t attendee : attendees)
                 shown << QString::number(attendee);
-            EXPECT_EQ(shown, c.Reminded) << "the second client's record";
+            EXPECT_EQ(shown.join(QLatin1Char(' ')), c.Reminded) << "the second client's record";
         }
     }
 }
@@ -430,7 +444,8 @@ TEST_F(SharedRecordListsServerTest, TwoClientsSavingFromEarlierLoadsKeepEachOthe
          {},
          0},
     };
-    const QString stored = QStringLiteral("SELECT C_DeletedEventItems FROM T_Event WHERE C_ID = %1").arg(FEventKey);
+    const QString stored =
+        QStringLiteral("SELECT COALESCE(C_DeletedEventItems, '(null)') FROM T_Event WHERE C_ID = %1").arg(FEventKey);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         AdminExec(QStringLiteral("UPDATE T_Event SET C_RecurrenceFrequency = 1, C_DeletedEventItems = '%1' WHERE "
@@ -440,7 +455,7 @@ TEST_F(SharedRecordListsServerTest, TwoClientsSavingFromEarlierLoadsKeepEachOthe
 
         TDomainObjectPtr<TInfoObject> second = SaveBoth(QStringLiteral("T_Event"), c.First, c.Second);
         EXPECT_EQ(AdminText(stored), DeletedText(c.Deleted));
-        const QStringList reminded = AdminColumn(
+        const QStringList reminded = FServed->AdminColumn(
             QStringLiteral("SELECT DISTINCT C_ScheduledTime FROM T_Reminder WHERE C_InfoTypeID = 2 AND C_InfoID = %1")
                 .arg(FEventKey));
         ASSERT_EQ(reminded.size(), 1) << reminded.join(QLatin1Char(' ')).toStdString();
@@ -456,10 +471,8 @@ TEST_F(SharedRecordListsServerTest, TwoClientsSavingFromEarlierLoadsKeepEachOthe
 // user's change alone.
 TEST_F(SharedRecordListsServerTest, AFailedSaveKeepsTheUsersListsAndTheNextSaveStoresTheirChange)
 {
-    const TChange firstChange =
-        Both(Tick(QStringLiteral("Home")), Both(Attend({5}), DeleteOccurrence(0)));
-    const TChange secondChange =
-        Both(Tick(QStringLiteral("Car")), Both(Attend({6}, {3}), DeleteOccurrence(1)));
+    const TChange firstChange = Both(Tick(QStringLiteral("Home")), Both(Attend({5}), DeleteOccurrence(0)));
+    const TChange secondChange = Both(Tick(QStringLiteral("Car")), Both(Attend({6}, {3}), DeleteOccurrence(1)));
     const TChange refused = [](TInfoObject& ARecord) { ARecord.SetName(QStringLiteral("Refused")); };
     const struct {
         const char* Name;
@@ -505,12 +518,15 @@ TEST_F(SharedRecordListsServerTest, AFailedSaveKeepsTheUsersListsAndTheNextSaveS
         EXPECT_TRUE(message.isEmpty()) << message.toStdString();
         EXPECT_EQ(AdminText(QStringLiteral("SELECT C_Categories FROM T_Event WHERE C_ID = %1").arg(FEventKey)),
                   QStringLiteral("Work, Travel, Car"));
-        EXPECT_EQ(AdminText(QStringLiteral("SELECT C_Attendees FROM T_Event WHERE C_ID = %1").arg(FEventKey)),
-                  QStringLiteral("2,4,6"));
-        EXPECT_EQ(RemindedUsers(2, FEventKey),
-                  (QStringList{QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("6")}));
-        EXPECT_EQ(AdminText(QStringLiteral("SELECT C_DeletedEventItems FROM T_Event WHERE C_ID = %1").arg(FEventKey)),
-                  DeletedText({1}));
+        EXPECT_EQ(
+            AdminText(
+                QStringLiteral("SELECT COALESCE(C_Attendees, '(null)') FROM T_Event WHERE C_ID = %1").arg(FEventKey)),
+            QStringLiteral("2,4,6"));
+        EXPECT_EQ(RemindedUsers(2, FEventKey), QStringLiteral("2 4 6"));
+        EXPECT_EQ(
+            AdminText(QStringLiteral("SELECT COALESCE(C_DeletedEventItems, '(null)') FROM T_Event WHERE C_ID = %1")
+                          .arg(FEventKey)),
+            DeletedText({1}));
 
         // The event as it was, for the next case.
         second = Load(QStringLiteral("T_Event"));
