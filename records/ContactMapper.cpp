@@ -179,12 +179,7 @@ void TContactMapper::MergePhotoChange(TContact* AContact)
     const TIntegerDynArray mine = PhotoKeys(*photos);
     const TIntegerDynArray theirs = PhotoKeys(stored);
     TIntegerDynArray merged = theirs;
-    MergeListChange(
-        before, mine, merged,
-        [](const TIntegerDynArray& AList, const TIntegerDynArray& AOther, int AIndex) {
-            return static_cast<int>(AList.indexOf(AOther[AIndex]));
-        },
-        [&](int AIndex) { merged.removeAt(AIndex); }, [&](int AIndex) { merged << mine[AIndex]; });
+    MergeValueListChange(before, mine, merged);
     // Each photo as the user has it where the user added or changed it (its
     // file replaced, its comment edited), else as it is stored.
     const TContactPhotos::TState edited = photos->GetState();

@@ -8,6 +8,7 @@
 #include "EventItemGateway.h"
 #include "EventLabel.h"
 #include "EventTaskUtils.h"
+#include "ListChangeMerge.h"
 #include "Options.h"
 #include "RecurrencePattern.h"
 #include "XoMultiLang.h"
@@ -78,12 +79,17 @@ void TDeletedEventItems::DeleteItem(TDateTime AScheduledTime)
     FModified = true;
 }
 
+int TDeletedEventItems::IndexOf(TDateTime AScheduledTime) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (TDateUtils::SameDateTime(FDeletedItems[i], AScheduledTime))
+            return i;
+    return -1;
+}
+
 bool TDeletedEventItems::ItemDeleted(TDateTime AScheduledTime) const
 {
-    for (TDateTime item : FDeletedItems)
-        if (TDateUtils::SameDateTime(item, AScheduledTime))
-            return true;
-    return false;
+    return IndexOf(AScheduledTime) >= 0;
 }
 
 void TDeletedEventItems::UnDeleteItem(TDateTime AScheduledTime)
@@ -399,6 +405,35 @@ void TEvent::EnsureLoadOtherInfo()
     TInherited::EnsureLoadOtherInfo();
     DeletedItems();
     SpecialItems();
+}
+
+QStringList TEvent::ListFieldNames() const
+{
+    static const QStringList names = TInherited::ListFieldNames() << DeletedEventItemsField;
+    return names;
+}
+
+void TEvent::MergeListField(const QString& AFieldName, const QString& AStored)
+{
+    if (AFieldName != DeletedEventItemsField) {
+        TInherited::MergeListField(AFieldName, AStored);
+        return;
+    }
+    if (RecurrenceInfoModified())
+        return;
+    const TDeletedEventItems loaded(OldListText(DeletedEventItemsField));
+    const TDeletedEventItems edited(DeletedEventItems());
+    TDeletedEventItems merged(AStored);
+    MergeListChange(
+        loaded, edited, merged,
+        [](const TDeletedEventItems& AList, const TDeletedEventItems& AOther, int AIndex) {
+            return AList.IndexOf(AOther.GetItem(AIndex));
+        },
+        [&](int AIndex) { merged.UnDeleteItem(merged.GetItem(AIndex)); },
+        [&](int AIndex) { merged.DeleteItem(edited.GetItem(AIndex)); });
+    SetDeletedEventItems(merged.AsString());
+    DeletedItems()->SetAsString(merged.AsString());
+    DeletedItems()->SetModified(true);
 }
 
 void TEvent::SetAsNew()

@@ -33,7 +33,12 @@ public:
 
     int Count() const { return static_cast<int>(FDeletedItems.size()); }
     TDateTime GetItem(int AIndex) const { return FDeletedItems.at(AIndex); }
+    // The index of the occurrence; -1 when it is not deleted.
+    int IndexOf(TDateTime AScheduledTime) const;
     bool Modified() const { return FModified; }
+    // Whether the list counts as changed by the user (a list given back after
+    // a failed save still is).
+    void SetModified(bool AValue) { FModified = AValue; }
 
     QString AsString() const;
     // Replaces every item by the text's and clears Modified.
@@ -240,6 +245,14 @@ public:
     void SetAsNew() override;
     // Both occurrence lists are read too.
     void EnsureLoadOtherInfo() override;
+    // The deleted occurrences too.
+    QStringList ListFieldNames() const override;
+    // The deleted occurrences are told apart by their scheduled times; the
+    // event's list becomes the merged one, so that the reminder is worked out
+    // from it. A change of the series is no change of the list: the series
+    // starts again without deleted occurrences, and its empty list is written
+    // as it is.
+    void MergeListField(const QString& AFieldName, const QString& AStored) override;
 
 protected:
     // No changed occurrences, the plain label, the next half or full hour for

@@ -22,6 +22,18 @@ TEvent* EventOf(TDomainObject* AObject)
 
 } // namespace
 
+void TEventMapper::CaptureSaveState(TDomainObject* AObject, TSaveState& AState)
+{
+    TInherited::CaptureSaveState(AObject, AState);
+    TEvent* event = EventOf(AObject);
+    if (event->DeletedItemsModified())
+        AState.Add(QStringLiteral("restoring the deleted occurrences of an event after a failed save"),
+                   [event, items = event->DeletedItems()->AsString()] {
+                       event->DeletedItems()->SetAsString(items);
+                       event->DeletedItems()->SetModified(true);
+                   });
+}
+
 void TEventMapper::SaveSpecialItems(TDomainObject* AObject)
 {
     TEvent* event = EventOf(AObject);

@@ -31,6 +31,9 @@ public:
     virtual void DeleteAnniversaryEvent(TContact* AContact, TAnniversaryType AAnniversaryType);
 
 protected:
+    // And the deleted occurrences as the user left them, before the save
+    // merged them with what is stored.
+    void CaptureSaveState(TDomainObject* AObject, TSaveState& AState) override;
     // The record's step, then the edited changed occurrences.
     void DoUpdate(TDomainObject* AObject) override;
     void DoInsert(TDomainObject* AObject) override;

@@ -5,6 +5,7 @@
 #include "CalendarOptionsFactory.h"
 #include "DataSet.h"
 #include "EventTaskUtils.h"
+#include "ListChangeMerge.h"
 #include "Options.h"
 #include "RecurrencePatternFactory.h"
 #include "XoDataGateway.h"
@@ -23,6 +24,39 @@ const QString RecurrencePatternField = QStringLiteral("C_RecurrencePattern");
 bool IsNullDateTime(TDateTime AValue)
 {
     return TDateUtils::InvalidDateTime(AValue);
+}
+
+// The keys of an attendee text; pieces that are no integers (a damaged text)
+// are passed over.
+TIntegerDynArray AttendeeKeys(const QString& AText)
+{
+    TIntegerDynArray result;
+    for (const QString& piece : AText.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int32_t key = piece.trimmed().toInt(&ok, 10);
+        if (ok)
+            result.append(key);
+    }
+    return result;
+}
+
+TIntegerDynArray ActiveUserIDs()
+{
+    TIntegerDynArray result;
+    IDataSetSourcePtr users = TUserGateway::FindActiveUsers(TqvDataSetType::dstReader);
+    for (users->First(); !users->Eof(); users->Next())
+        result.append(users->FieldByName(QStringLiteral("C_ID")).AsInteger());
+    return result;
+}
+
+// The keys the first list has and the second has not.
+TIntegerDynArray KeysMissingFrom(const TIntegerDynArray& AKeys, const TIntegerDynArray& AOther)
+{
+    TIntegerDynArray result;
+    for (int32_t key : AKeys)
+        if (!AOther.contains(key) && !result.contains(key))
+            result.append(key);
+    return result;
 }
 
 // The due time a reminder row is written with. A record without dates that
@@ -249,20 +283,9 @@ std::unique_ptr<TReminderInfo> TEventTaskBase::GetReminderInfo(TDateTime /*AFrom
 
 TIntegerDynArray TEventTaskBase::Attendees() const
 {
-    TIntegerDynArray result;
     const TField* field = DataHolder() ? DataHolder()->DataSet()->FindField(AttendeesField) : nullptr;
-    if (!field || field->IsNull())
-        return result;
-    // A damaged text must not keep the record from loading: pieces that are
-    // no integers are passed over.
-    const QStringList pieces = field->AsString().split(QLatin1Char(','));
-    for (const QString& piece : pieces) {
-        bool ok = false;
-        const int32_t key = piece.trimmed().toInt(&ok, 10);
-        if (ok)
-            result.append(key);
-    }
-    return result;
+    // A damaged text must not keep the record from loading.
+    return !field || field->IsNull() ? TIntegerDynArray() : AttendeeKeys(field->AsString());
 }
 
 void TEventTaskBase::SetAttendees(const TIntegerDynArray& AValue)
@@ -288,19 +311,47 @@ TIntegerDynArray TEventTaskBase::GetActualAttendees() const
 {
     if (IsPrivate())
         return {};
-    TIntegerDynArray result = Attendees();
-    if (!result.isEmpty())
-        return result;
-    IDataSetSourcePtr users = TUserGateway::FindActiveUsers(TqvDataSetType::dstReader);
-    for (users->First(); !users->Eof(); users->Next())
-        result.append(users->FieldByName(QStringLiteral("C_ID")).AsInteger());
-    return result;
+    const TIntegerDynArray result = Attendees();
+    return result.isEmpty() ? ActiveUserIDs() : result;
 }
 
 bool TEventTaskBase::UserIsAttendee(int32_t AUserId) const
 {
     const TIntegerDynArray attendees = Attendees();
     return attendees.isEmpty() || attendees.contains(AUserId);
+}
+
+QStringList TEventTaskBase::ListFieldNames() const
+{
+    static const QStringList names = TInherited::ListFieldNames() << AttendeesField;
+    return names;
+}
+
+void TEventTaskBase::MergeListField(const QString& AFieldName, const QString& AStored)
+{
+    if (AFieldName != AttendeesField) {
+        TInherited::MergeListField(AFieldName, AStored);
+        return;
+    }
+    const TIntegerDynArray everyone = ActiveUserIDs();
+    const auto actual = [&everyone](const TIntegerDynArray& AKeys) { return AKeys.isEmpty() ? everyone : AKeys; };
+    const TIntegerDynArray edited = actual(Attendees());
+    const TIntegerDynArray stored = actual(AttendeeKeys(AStored));
+    TIntegerDynArray merged = stored;
+    MergeValueListChange(actual(AttendeeKeys(OldListText(AttendeesField))), edited, merged);
+    if (merged.isEmpty())
+        merged = edited;
+    SetAttendees(KeysMissingFrom(everyone, merged).isEmpty() ? TIntegerDynArray() : merged);
+    // The rows of the users who gained or lost the reminder: those the stored
+    // list gave rows to (another user's save may have changed them since the
+    // load) against those the written list does.
+    if (FReminderRecordsOperationKind == TReminderRecordsOperationKind::rrokModifyAttendees) {
+        const TIntegerDynArray written = GetActualAttendees();
+        FDeletedAttendees = KeysMissingFrom(stored, written);
+        FAddedAttendees = KeysMissingFrom(written, stored);
+        if (FDeletedAttendees.isEmpty() && FAddedAttendees.isEmpty())
+            FReminderRecordsOperationKind = TReminderRecordsOperationKind::rrokNone;
+    }
 }
 
 int32_t TEventTaskBase::OldModifier() const

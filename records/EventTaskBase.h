@@ -200,6 +200,15 @@ public:
     // Clearing the modified state (after a successful save) takes the
     // mementos again.
     void SetModified(bool AValue) override;
+    // The attendees too.
+    QStringList ListFieldNames() const override;
+    // The attendees are told apart by their keys, an empty list standing for
+    // every active user in the loaded, the user's and the stored list alike. A
+    // merge that leaves none keeps the user's own list (a record always has
+    // an attendee); one that leaves every active user writes the empty list.
+    // The reminder rows that only follow the attendees go from the stored
+    // list to the merged one.
+    void MergeListField(const QString& AFieldName, const QString& AStored) override;
 
 protected:
     void InitNewObject() override;

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "FileOptions.h"
 #include "GeneralFileOptions.h"
+#include "ListChangeMerge.h"
 #include "StateKeepers.h"
 #include "XoDBFileBase.h"
 #include "XoDataGateway.h"
@@ -483,15 +484,20 @@ void TInfoFolders::CheckIfRecordsDeletedByOtherUser()
         TXoOtherUserDeletedRecordMgr::GetDeletedByOtherUserRecordIDs(FolderClass(), IDs(), false);
     for (int32_t id : gone)
         DeleteByID(id);
-    if (!gone.isEmpty() && Count() == 0 && InfoObject()) {
-        const int32_t infoTypeID = InfoObject()->InfoTypeID();
-        int32_t id = NullID;
-        QString name;
-        if (IInfoObjectAssociates* associates = TInfoObject::Associates())
-            associates->GetDefaultFolder(infoTypeID, id, name);
-        if (id != NullID)
-            Add(id, name, true);
-    }
+    if (!gone.isEmpty())
+        AddDefaultFolderWhenEmpty();
+}
+
+void TInfoFolders::AddDefaultFolderWhenEmpty()
+{
+    if (Count() != 0 || !InfoObject())
+        return;
+    int32_t id = NullID;
+    QString name;
+    if (IInfoObjectAssociates* associates = TInfoObject::Associates())
+        associates->GetDefaultFolder(InfoObject()->InfoTypeID(), id, name);
+    if (id != NullID)
+        Add(id, name, true);
 }
 
 // ---- TInfoObject ------------------------------------------------------------------------------------
@@ -582,6 +588,15 @@ void TInfoObject::SetCategories(const QString& AValue)
 void TInfoObject::SetCategories(const TStringDynArray& AValue)
 {
     SetCategories(JoinWhole(AValue, QStringLiteral(", "), CategoriesSize));
+}
+
+TStringDynArray TInfoObject::CategoryArray(const QString& AText)
+{
+    TStringDynArray result;
+    for (const QString& item : AText.split(QLatin1Char(',')))
+        if (const QString category = item.trimmed(); !category.isEmpty() && !result.contains(category))
+            result << category;
+    return result;
 }
 
 QString TInfoObject::ContactNames() const
@@ -793,6 +808,32 @@ void TInfoObject::StoreOldValues()
     FOldPrivate = IsPrivate();
     const TField* attachments = DataHolder()->DataSet()->FindField(InfoClassType()->GetAttachmentsFieldName());
     FOldAttachments = attachments ? attachments->AsString() : QString();
+    FOldListTexts.clear();
+    for (const QString& name : ListFieldNames())
+        if (const TField* field = DataHolder()->DataSet()->FindField(name))
+            FOldListTexts.insert(name, field->AsString());
+}
+
+QStringList TInfoObject::ListFieldNames() const
+{
+    static const QStringList names{CategoriesField};
+    return names;
+}
+
+QString TInfoObject::OldListText(const QString& AFieldName) const
+{
+    return FOldListTexts.value(AFieldName);
+}
+
+void TInfoObject::MergeListField(const QString& AFieldName, const QString& AStored)
+{
+    if (AFieldName != CategoriesField)
+        return;
+    // Told apart by their names; the column keeps as many whole names as fit.
+    const TStringDynArray edited = CategoryArray(Categories());
+    TStringDynArray merged = CategoryArray(AStored);
+    MergeValueListChange(CategoryArray(OldListText(CategoriesField)), edited, merged);
+    SetCategories(merged);
 }
 
 void TInfoObject::PrepareForSave()

@@ -18,6 +18,7 @@
 #include "XoTypes.h"
 #include "qvObjectList.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -257,6 +258,9 @@ public:
     // Drops folders another user deleted; when none is left, adds the kind's
     // default folder.
     void CheckIfRecordsDeletedByOtherUser() override;
+    // A record is always in a group: an empty list takes the kind's default
+    // folder (nothing happens while the kind has none).
+    void AddDefaultFolderWhenEmpty();
 
 protected:
     friend class TInfoObject;
@@ -370,6 +374,24 @@ public:
     // Name := "Copy of <name>" (the language's form of it).
     virtual void SetNameAsCopy();
 
+    // ---- Lists in the row's own columns
+    // The columns of the kind's row that hold a list each: here the
+    // categories; events and tasks add their attendees, events their deleted
+    // occurrences. A save of a stored record writes each one the user changed
+    // as that change, made to the list as it is stored now (MergeListField),
+    // so that what another user changed meanwhile stays.
+    virtual QStringList ListFieldNames() const;
+    // The column's text as loaded or last saved (empty for a column the row
+    // does not have).
+    QString OldListText(const QString& AFieldName) const;
+    // The column (one of ListFieldNames) becomes AStored, its text as stored
+    // now, with the change the user made to the list since the load, in the
+    // column's own form. Called by the save with the record's row locked.
+    virtual void MergeListField(const QString& AFieldName, const QString& AStored);
+    // The categories of a column's text: its items split at the commas,
+    // blanks trimmed, each once.
+    static TStringDynArray CategoryArray(const QString& AText);
+
     // ---- Attachments ------------------------------------------------------------------------
     // Let the user pick files to attach (to link); when the list changed, the
     // new text goes into the row (edit mode) and the answer is true.
@@ -419,6 +441,7 @@ private:
     std::unique_ptr<TInfoFolders> FFolders;
     bool FOldPrivate = false;
     QString FOldAttachments;
+    QHash<QString, QString> FOldListTexts;
     std::unique_ptr<TMethodList> FContactsModifiedListeners;
     std::unique_ptr<TMethodList> FFoldersModifiedListeners;
 

@@ -107,18 +107,16 @@ void WriteTaskTree(const std::function<void()>& AWrites)
 
 // Runs a statement whose values are bound to its "?" in order: on a Firebird
 // file inside its transaction prepared once and kept, elsewhere written out.
-// Answers the rows it changed; AOnRow gets the rows of a query.
-int64_t ExecuteKeyed(TqvConnectionBase* AConn, const QString& ASQL, const TIntegerDynArray& AValues,
-                     const std::function<void(int32_t)>& AOnRow = {})
+// Answers the rows it changed; AOnRow gets the rows of a query (NULL as a null
+// QVariant).
+int64_t ExecuteKeyedRows(TqvConnectionBase* AConn, const QString& ASQL, const TIntegerDynArray& AValues,
+                         const TqvFIBConnection::TBoundRowProc& AOnRow)
 {
     if (auto* fib = dynamic_cast<TqvFIBConnection*>(AConn); fib && fib->InTransaction()) {
         QVariantList params;
         for (int32_t value : AValues)
             params << value;
-        TqvFIBConnection::TBoundRowProc onRow;
-        if (AOnRow)
-            onRow = [&AOnRow](const QVariantList& ARow) { AOnRow(ARow.value(0).toInt()); };
-        return fib->ExecuteBound(ASQL, params, onRow);
+        return fib->ExecuteBound(ASQL, params, AOnRow);
     }
     QString sql = ASQL;
     for (int32_t value : AValues)
@@ -126,19 +124,36 @@ int64_t ExecuteKeyed(TqvConnectionBase* AConn, const QString& ASQL, const TInteg
     if (!AOnRow)
         return AConn->ExecuteNonQuery(sql);
     IDataSetSourcePtr rows = AConn->ExecuteQuery(sql, TqvDataSetType::dstReader);
-    for (rows->First(); !rows->Eof(); rows->Next())
-        AOnRow(rows->Fields()[0]->AsInteger());
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        QVariantList row;
+        for (int i = 0; i < rows->Fields().Count(); ++i)
+            row << rows->Fields()[i]->Value();
+        AOnRow(row);
+    }
     return 0;
 }
 
-// The index of a key in a list of keys, or of a list's entry of that key.
-int IndexOfLinkKey(const TIntegerDynArray& AList, int32_t AKey)
+// The same for a statement whose rows, if any, are keys.
+int64_t ExecuteKeyed(TqvConnectionBase* AConn, const QString& ASQL, const TIntegerDynArray& AValues,
+                     const std::function<void(int32_t)>& AOnRow = {})
 {
-    return static_cast<int>(AList.indexOf(AKey));
+    TqvFIBConnection::TBoundRowProc onRow;
+    if (AOnRow)
+        onRow = [&AOnRow](const QVariantList& ARow) { AOnRow(ARow.value(0).toInt()); };
+    return ExecuteKeyedRows(AConn, ASQL, AValues, onRow);
 }
-int32_t LinkKeyAt(const TIntegerDynArray& AList, int AIndex)
+
+// The list columns of a stored record that the user wrote since the load.
+QStringList ChangedListFields(TInfoObject* AInfoObject)
 {
-    return AList[AIndex];
+    QStringList result;
+    if (AInfoObject->IsNew() || !AInfoObject->DataHolder())
+        return result;
+    for (const QString& name : AInfoObject->ListFieldNames())
+        if (const TField* field = AInfoObject->DataHolder()->DataSet()->FindField(name);
+            field && FieldIsModified(*field))
+            result << name;
+    return result;
 }
 
 // The view that holds every row of a kind with a parent column, whoever may
@@ -214,6 +229,15 @@ void TInfoObjectMapper::CaptureSaveState(TDomainObject* AObject, TSaveState& ASt
                        info->EnsureEditMode();
                        info->SetAttachments(attachments);
                    });
+    // The lists of the row as the user left them (a save merges them with
+    // what is stored).
+    for (const QString& name : ChangedListFields(info))
+        AState.Add(QStringLiteral("restoring %1 of %2 after a failed save").arg(name, className),
+                   [info, name, value = info->DataHolder()->DataSet()->FindField(name)->Value()] {
+                       info->EnsureEditMode();
+                       if (TField* field = info->DataHolder()->DataSet()->FindField(name))
+                           field->SetValue(value);
+                   });
 }
 
 void TInfoObjectMapper::Save(TDomainObject* AObject)
@@ -248,9 +272,12 @@ void TInfoObjectMapper::DoSave(TDomainObject* AObject, QString& ACommitMessage, 
 {
     TInfoObject* info = InfoObjectOf(AObject);
     const TField* attachments = AttachmentsField(info);
-    if (info->ContactsModified() || info->FoldersModified() || (attachments && FieldIsModified(*attachments))) {
+    const QStringList lists = ChangedListFields(info);
+    if (info->ContactsModified() || info->FoldersModified() || (attachments && FieldIsModified(*attachments)) ||
+        !lists.isEmpty()) {
         LockStoredRow(info);
         MergeLinkChanges(info);
+        MergeListFields(info, lists);
     }
     const bool queued = SaveAttachments(info);
     TInherited::DoSave(AObject, ACommitMessage, ADoBeforeCommitTrans);
@@ -412,12 +439,7 @@ void MergeLinkChange(TAssociatedInfos& AEdited, const TAssociatedInfos& AStored)
 {
     const TIntegerDynArray edited = AEdited.IDs();
     TIntegerDynArray merged = AStored.IDs();
-    MergeListChange(
-        AEdited.LoadedIDs(), edited, merged,
-        [](const TIntegerDynArray& AList, const TIntegerDynArray& AOther, int AIndex) {
-            return IndexOfLinkKey(AList, LinkKeyAt(AOther, AIndex));
-        },
-        [&](int AIndex) { merged.removeAt(AIndex); }, [&](int AIndex) { merged << edited[AIndex]; });
+    MergeValueListChange(AEdited.LoadedIDs(), edited, merged);
     AEdited.SetLoadedIDs(AStored.IDs());
     TIntegerDynArray sortedMerged = merged;
     TIntegerDynArray sortedEdited = edited;
@@ -470,9 +492,31 @@ void TInfoObjectMapper::MergeLinkChanges(TInfoObject* AInfoObject)
                                 .arg(TAssociatedInfoTypeUtils::TableName(TAssociatedInfoType::iaitFolder));
         if (!unchanged(folders, sql)) {
             MergeLinkChange(*folders, *TInfoFolders::Create(AInfoObject));
+            // Two users who each took another group away leave the record in
+            // none: it goes to its kind's default group, as a record does
+            // whose last group another user deleted.
+            folders->AddDefaultFolderWhenEmpty();
             AInfoObject->SetFolderIDs(folders->IDs());
         }
     }
+}
+
+void TInfoObjectMapper::MergeListFields(TInfoObject* AInfoObject, const QStringList& AFieldNames)
+{
+    if (AFieldNames.isEmpty())
+        return;
+    // Read as stored now, with the record's row locked (the save locked it
+    // first), by a statement prepared once.
+    const QString keyField = AInfoObject->GetKeyFieldName();
+    QVariantList stored;
+    ExecuteKeyedRows(GetConn(),
+                     Format(QStringLiteral("SELECT %s FROM %s WHERE %s = ?"), AFieldNames.join(QStringLiteral(", ")),
+                            AInfoObject->GetActualTableName(), keyField),
+                     {AInfoObject->Key()}, [&](const QVariantList& ARow) { stored = ARow; });
+    if (stored.isEmpty())
+        throw EqvDBException(TqvRSStore::Sole()->RecordHasDeletedByOtherUser());
+    for (int i = 0; i < AFieldNames.size(); ++i)
+        AInfoObject->MergeListField(AFieldNames[i], stored.value(i).toString());
 }
 
 void TInfoObjectMapper::DoUpdate(TDomainObject* AObject)

@@ -75,10 +75,11 @@ protected:
     // And, for a failed save: the attachment text as the user had it (new
     // files still to store, removed keys), so that saving again stores them;
     // which link lists of a stored record the user changed, so that the next
-    // save does not rewrite the rows of the others.
+    // save does not rewrite the rows of the others; the lists of the row as
+    // the user wrote them, before the save merged them.
     void CaptureSaveState(TDomainObject* AObject, TSaveState& AState) override;
-    // A stored record whose links or attachments the save writes has its row
-    // locked first (LockStoredRow).
+    // A stored record whose links, attachments or lists of its row the save
+    // writes has its row locked first (LockStoredRow), and the lists merged.
     void DoSave(TDomainObject* AObject, QString& ACommitMessage, TProc& ADoBeforeCommitTrans) override;
     // Locks a stored record's row for the save's transaction (a write that
     // changes nothing), before any row of the record's parts (links,
@@ -95,6 +96,11 @@ protected:
     // since the load (what another client changed meanwhile stays); the row's
     // texts of them follow. WriteLinks then writes the user's change alone.
     void MergeLinkChanges(TInfoObject* AInfoObject);
+    // The lists of a stored record's row that the user wrote (the columns
+    // named, of TInfoObject::ListFieldNames) become the lists as stored now,
+    // read under the row lock, with the user's change since the load
+    // (TInfoObject::MergeListField).
+    void MergeListFields(TInfoObject* AInfoObject, const QStringList& AFieldNames);
     void DoUpdate(TDomainObject* AObject) override;
     void DoInsert(TDomainObject* AObject) override;
     // A yes/no field of the user's own added since the record was made gets

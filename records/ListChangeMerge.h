@@ -4,14 +4,15 @@
 // change its user made to the list since loading it, made to the list as it
 // is stored now, so that what another program changed meanwhile stays. The
 // record mapper merges a record's attachments and its links to groups and
-// contacts so, the contact mapper a contact's photos.
+// contacts so, the contact mapper a contact's photos, and the record kinds the
+// lists their rows hold (TInfoObject::MergeListField).
 
 #include "qvTypes.h"
 
 #include <concepts>
 
-// The number of entries of a list: a key list's size, an object list's Count().
-inline int MergedListCount(const TIntegerDynArray& AList)
+// The number of entries of a list: a list of values' size, an object list's Count().
+template <typename T> int MergedListCount(const QList<T>& AList)
 {
     return static_cast<int>(AList.size());
 }
@@ -46,4 +47,16 @@ void MergeListChange(const TLoaded& ALoaded, const TEdited& AEdited, const TStor
     for (int i = 0; i < MergedListCount(AEdited); ++i)
         if (AIndexOf(ALoaded, AEdited, i) < 0 && AIndexOf(AStored, AEdited, i) < 0)
             AAppend(i);
+}
+
+// The same for a list of values told apart by ==: AStored (the list as stored
+// now, changed in place) gets the change from ALoaded to AEdited.
+template <typename T> void MergeValueListChange(const QList<T>& ALoaded, const QList<T>& AEdited, QList<T>& AStored)
+{
+    MergeListChange(
+        ALoaded, AEdited, AStored,
+        [](const QList<T>& AList, const QList<T>& AOther, int AIndex) {
+            return static_cast<int>(AList.indexOf(AOther[AIndex]));
+        },
+        [&](int AIndex) { AStored.removeAt(AIndex); }, [&](int AIndex) { AStored << AEdited[AIndex]; });
 }

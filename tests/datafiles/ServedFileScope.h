@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,18 @@ public:
         admin.Open(DataSource(), QStringLiteral("SYSDBA"), AdminPassword, false);
         AWork(admin);
         admin.Close();
+    }
+    // The first column of every row a query of the administrator reads, as
+    // texts (NULL as an empty text), on an attachment of its own.
+    QStringList AdminColumn(const QString& ASQL) const
+    {
+        QStringList values;
+        AdminExec([&](TqvFIBConnection& AAdmin) {
+            IDataSetSourcePtr rows = AAdmin.ExecuteQuery(ASQL, TqvDataSetType::dstReader);
+            for (rows->First(); !rows->Eof(); rows->Next())
+                values << rows->Fields()[0]->AsString();
+        });
+        return values;
     }
     // A standard user of the file: a server login, a user row with the key and
     // rights, and the privileges of a standard user.

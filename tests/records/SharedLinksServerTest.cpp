@@ -60,24 +60,12 @@ protected:
     QList<int32_t> AdminKeys(const QString& ASQL) const
     {
         QList<int32_t> keys;
-        FServed->AdminExec([&](TqvFIBConnection& AAdmin) {
-            IDataSetSourcePtr rows = AAdmin.ExecuteQuery(ASQL, TqvDataSetType::dstReader);
-            for (rows->First(); !rows->Eof(); rows->Next())
-                keys << rows->Fields()[0]->AsInteger();
-        });
+        for (const QString& key : FServed->AdminColumn(ASQL))
+            keys << key.toInt();
         std::sort(keys.begin(), keys.end());
         return keys;
     }
-    QString AdminText(const QString& ASQL) const
-    {
-        QString text;
-        FServed->AdminExec([&](TqvFIBConnection& AAdmin) {
-            IDataSetSourcePtr rows = AAdmin.ExecuteQuery(ASQL, TqvDataSetType::dstReader);
-            rows->First();
-            text = rows->Eof() ? QString() : rows->Fields()[0]->AsString();
-        });
-        return text;
-    }
+    QString AdminText(const QString& ASQL) const { return FServed->AdminColumn(ASQL).value(0); }
     QList<int32_t> StoredGroups() const
     {
         return AdminKeys(
@@ -139,9 +127,14 @@ TChange Both(TChange AFirst, TChange ASecond)
 // Two clients load the note; the first changes its links and saves; the
 // second, from its earlier load, changes them too and saves on an attachment
 // of its own. Each change stays: what either added is there, what either
-// removed is gone, and the row's texts of the links say the same.
+// removed is gone, and the row's texts of the links say the same. A record
+// that both changes together would leave in no group is in the notes' default
+// group, as a user who takes the last group away leaves it.
 TEST_F(SharedLinksServerTest, TwoClientsSavingFromEarlierLoadsKeepEachOthersLinks)
 {
+    const QList<int32_t> defaultGroup =
+        AdminKeys(QStringLiteral("SELECT C_ID FROM T_Folder WHERE C_InfoTypeID = 5 AND C_IsDefault = 1"));
+    ASSERT_EQ(defaultGroup.size(), 1);
     const struct {
         const char* Name;
         TChange First;
@@ -155,7 +148,7 @@ TEST_F(SharedLinksServerTest, TwoClientsSavingFromEarlierLoadsKeepEachOthersLink
         {"each adds a group", AddGroup(112), AddGroup(113), {110, 111, 112, 113}, {20, 21}},
         {"the first removes a group, the second adds one", RemoveGroup(110), AddGroup(113), {111, 113}, {20, 21}},
         {"the first adds a group, the second removes one", AddGroup(112), RemoveGroup(111), {110, 112}, {20, 21}},
-        {"each removes another group", RemoveGroup(110), RemoveGroup(111), {}, {20, 21}},
+        {"each removes another group", RemoveGroup(110), RemoveGroup(111), defaultGroup, {20, 21}},
         {"both add the same group", AddGroup(112), AddGroup(112), {110, 111, 112}, {20, 21}},
         {"the first removes a group, the second only renames the note",
          RemoveGroup(110),
