@@ -419,9 +419,11 @@ TEST_F(SharedRecordListsServerTest, TwoClientsSavingFromEarlierLoadsKeepEachOthe
 
 // Occurrences of the daily event deleted and restored by two clients from
 // loads made before either saved: what either deleted is deleted, what either
-// restored is back, in the row's text as the program writes it, and the
-// reminder is of the first occurrence left. A client that changes the series
-// starts it without deleted occurrences.
+// restored is back, in the row's text as the program writes it. Each case
+// starts with the reminder of the first occurrence, as the program left it: a
+// reminder of an occurrence deleted moves on to the first occurrence left
+// after it, one of an occurrence left stays. A client that changes the series
+// starts it without deleted occurrences, its reminder of the first one.
 TEST_F(SharedRecordListsServerTest, TwoClientsSavingFromEarlierLoadsKeepEachOthersDeletedOccurrences)
 {
     const struct {
@@ -446,12 +448,24 @@ TEST_F(SharedRecordListsServerTest, TwoClientsSavingFromEarlierLoadsKeepEachOthe
     };
     const QString stored =
         QStringLiteral("SELECT COALESCE(C_DeletedEventItems, '(null)') FROM T_Event WHERE C_ID = %1").arg(FEventKey);
+    const QString remindedRows = QStringLiteral("C_InfoTypeID = 2 AND C_InfoID = %1").arg(FEventKey);
+    // (the times of the reminder of the first occurrence, each user's alike)
+    const QStringList first =
+        FServed->AdminColumn(QStringLiteral("SELECT DISTINCT CAST(C_ScheduledTime AS VARCHAR(30)) || '|' || "
+                                            "CAST(C_DueTime AS VARCHAR(30)) || '|' || CAST(C_RemindTime AS "
+                                            "VARCHAR(30)) FROM T_Reminder WHERE %1")
+                                 .arg(remindedRows));
+    ASSERT_EQ(first.size(), 1) << first.join(QLatin1Char(' ')).toStdString();
+    const QStringList firstTimes = first.first().split(QLatin1Char('|'));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         AdminExec(QStringLiteral("UPDATE T_Event SET C_RecurrenceFrequency = 1, C_DeletedEventItems = '%1' WHERE "
                                  "C_ID = %2")
                       .arg(DeletedText({4}))
                       .arg(FEventKey));
+        AdminExec(QStringLiteral("UPDATE T_Reminder SET C_ScheduledTime = '%1', C_DueTime = '%2', C_RemindTime = "
+                                 "'%3' WHERE %4")
+                      .arg(firstTimes.at(0), firstTimes.at(1), firstTimes.at(2), remindedRows));
 
         TDomainObjectPtr<TInfoObject> second = SaveBoth(QStringLiteral("T_Event"), c.First, c.Second);
         EXPECT_EQ(AdminText(stored), DeletedText(c.Deleted));
