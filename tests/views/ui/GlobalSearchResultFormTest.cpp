@@ -32,6 +32,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -290,10 +291,12 @@ TEST_F(GlobalSearchResultFormTest, EditOpensTheFocusedRowsRecord)
     ASSERT_EQ(opener->Opened.size(), 1);
     EXPECT_EQ(opener->Opened.first().first, TInfoTypeMgr::GetInfoClass(NoteKind));
     EXPECT_EQ(opener->Opened.first().second, FNote);
-    // a double click on the first row
+    // a double click on the first row, with no key held (whatever keys an
+    // earlier test's last event held)
     const QRect cell = page.grdList()->visualRect(page.ResultModel()->index(0, TGlobalSearchResultModel::colTitle));
-    emit page.grdList()->doubleClicked(page.ResultModel()->index(0, TGlobalSearchResultModel::colTitle));
-    EXPECT_TRUE(cell.isValid());
+    ASSERT_TRUE(cell.isValid());
+    QTest::mouseClick(page.grdList()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(page.grdList()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     ASSERT_EQ(opener->Opened.size(), 2);
     EXPECT_EQ(opener->Opened.last().second, FContact);
     TEditInfoForms::SetOpener(previous);
