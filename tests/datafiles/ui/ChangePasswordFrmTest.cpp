@@ -111,8 +111,9 @@ TEST_F(ChangePasswordFormTest, TheFilePasswordDialogSaysWhatThePasswordProtectsO
         };
         dialog.Execute();
         EXPECT_EQ(shown, dialog.Shown);
-        if (dialog.Shown)
+        if (dialog.Shown) {
             EXPECT_EQ(text, TXoRSStore::Sole()->FilePasswordProtectionInfo());
+        }
     }
 }
 
