@@ -50,6 +50,13 @@ TqvTerminator& Terminator()
     return terminator;
 }
 
+TqvFIBConnection::TFetchedRowHook& FetchedRowHook()
+{
+    static TqvFIBConnection::TFetchedRowHook hook;
+    [[maybe_unused]] static const bool kept = KeepState(hook);
+    return hook;
+}
+
 // --- SQL text helpers -----------------------------------------------------------------------
 
 // The name upper-cased as the catalogue stores it; plain ASCII names (all the
@@ -275,7 +282,10 @@ bool TqvFIBDataSet::FetchRow()
     const TFbTextEncoding encoding = database->TextEncoding();
     TFbResultSet cursor = pending->Statement.OpenCursor(pending->Transaction, nullptr);
     const unsigned count = pending->Row.Count();
+    const TqvFIBConnection::TFetchedRowHook& fetched = FetchedRowHook();
     while (cursor.FetchNext(pending->Row.Data())) {
+        if (fetched)
+            fetched(FSelectSQL);
         TRowCells cells = AddFetchedRow();
         for (unsigned i = 0; i < count; ++i) {
             QVariant value = pending->Row.Value(i, encoding, attachment, pending->Transaction);
@@ -622,6 +632,13 @@ Firebird::ITransaction* TqvFIBConnection::ReadingTransaction()
         FReadTransaction = FDatabase->Attachment().StartTransaction(&tpb);
     }
     return FReadTransaction.Get();
+}
+
+TqvFIBConnection::TFetchedRowHook TqvFIBConnection::SetFetchedRowHook(TFetchedRowHook AHook)
+{
+    TFetchedRowHook previous = std::move(FetchedRowHook());
+    FetchedRowHook() = std::move(AHook);
+    return previous;
 }
 
 // --- opening --------------------------------------------------------------------------------

@@ -274,6 +274,13 @@ public:
     static std::shared_ptr<IqvLostConnectionPrompt> GetLostConnectionPrompt();
     static void SetTerminator(TqvTerminator ATerminator);
 
+    // Tests: called after a data set fetched a row and before it reads the
+    // row's values (its blobs among them), with the set's statement; what
+    // another client does meanwhile happens between the two. Answers the hook
+    // it replaced; empty: none.
+    using TFetchedRowHook = std::function<void(const QString& ASelectSQL)>;
+    static TFetchedRowHook SetFetchedRowHook(TFetchedRowHook AHook);
+
 private:
     friend class TqvFIBDataSet;
 
