@@ -69,6 +69,12 @@ class EqvDBFileNoAccess : public EqvDBException {
 public:
     using EqvDBException::EqvDBException;
 };
+// A read met a part of a row (a blob) that the engine let go because another
+// user saved the row meanwhile ("RecordChangedWhileReading").
+class EqvDBRecordChangedWhileReading : public EqvDBException {
+public:
+    using EqvDBException::EqvDBException;
+};
 
 // The key column list of a table opened for update ("C_ID", or several names
 // separated by ";").
@@ -101,6 +107,16 @@ public:
     // or of any level around it, drops it, and so does closing. An error of
     // AProc goes to ReportHandledError: the commit stands.
     void RunAfterCommit(std::function<void()> AProc);
+
+    // --- Reads of one version ---------------------------------------------------------------------
+    // While at least one TqvSnapshotReadScope lives, every read outside a
+    // transaction sees the database as one snapshot taken at the first read
+    // in the scope, whatever other users commit meanwhile: a row and its
+    // blobs come from the same version, which the engine keeps until the
+    // outermost scope ends. Reads outside a scope see what is committed when
+    // each runs. Here (a connection without such reads) they do nothing.
+    virtual void BeginSnapshotRead();
+    virtual void EndSnapshotRead() noexcept;
 
     // --- Queries and statements ----------------------------------------------------------------
     IDataSetSourcePtr ExecuteQuery(const QString& ASQL, TqvDataSetType ADataSetType);
@@ -258,6 +274,25 @@ public:
 private:
     TqvConnectionBase& FConnection;
     bool FActive = false;
+};
+
+// The reads of one version for the life of a scope (BeginSnapshotRead when
+// made, EndSnapshotRead when it ends):
+//
+//     TqvSnapshotReadScope snapshot(*connection);
+//     ... the row and the parts of one record ...
+class TqvSnapshotReadScope {
+public:
+    explicit TqvSnapshotReadScope(TqvConnectionBase& AConnection) : FConnection(AConnection)
+    {
+        FConnection.BeginSnapshotRead();
+    }
+    ~TqvSnapshotReadScope() { FConnection.EndSnapshotRead(); }
+    TqvSnapshotReadScope(const TqvSnapshotReadScope&) = delete;
+    TqvSnapshotReadScope& operator=(const TqvSnapshotReadScope&) = delete;
+
+private:
+    TqvConnectionBase& FConnection;
 };
 
 // Copies values between row sets.

@@ -155,6 +155,34 @@ TFbParamBlock ReadTransactionParams()
     return tpb;
 }
 
+// The reads of one record: one version of the database, kept for them.
+TFbParamBlock SnapshotTransactionParams()
+{
+    TFbParamBlock tpb(Firebird::IXpbBuilder::TPB);
+    tpb.Tag(isc_tpb_read).Tag(isc_tpb_concurrency).Tag(isc_tpb_nowait);
+    return tpb;
+}
+
+// The engine let go of a blob the read fetched the id of: the version of the
+// row that held it was collected after another transaction replaced it.
+bool IsCollectedBlob(const EFirebirdError& AError)
+{
+    if (AError.HasErrorCode(isc_bad_segstr_id))
+        return true;
+    // The engine says so in a text of its own.
+    if (!AError.HasErrorCode(isc_random))
+        return false;
+    for (const EFirebirdError::TArg& arg : AError.Args())
+        if (arg.Type == isc_arg_string && arg.Text == QLatin1String("BLOB not found"))
+            return true;
+    return false;
+}
+
+[[noreturn]] void RaiseRecordChangedWhileReading()
+{
+    throw EqvDBRecordChangedWhileReading(TqvRSStore::Sole()->RecordChangedWhileReading());
+}
+
 TFbParamBlock UpdateTransactionParams()
 {
     TFbParamBlock tpb(Firebird::IXpbBuilder::TPB);
@@ -283,14 +311,20 @@ bool TqvFIBDataSet::FetchRow()
     TFbResultSet cursor = pending->Statement.OpenCursor(pending->Transaction, nullptr);
     const unsigned count = pending->Row.Count();
     const TqvFIBConnection::TFetchedRowHook& fetched = FetchedRowHook();
-    while (cursor.FetchNext(pending->Row.Data())) {
-        if (fetched)
-            fetched(FSelectSQL);
-        TRowCells cells = AddFetchedRow();
-        for (unsigned i = 0; i < count; ++i) {
-            QVariant value = pending->Row.Value(i, encoding, attachment, pending->Transaction);
-            cells[static_cast<int>(i)].swap(value); // the new cell was Null
+    try {
+        while (cursor.FetchNext(pending->Row.Data())) {
+            if (fetched)
+                fetched(FSelectSQL);
+            TRowCells cells = AddFetchedRow();
+            for (unsigned i = 0; i < count; ++i) {
+                QVariant value = pending->Row.Value(i, encoding, attachment, pending->Transaction);
+                cells[static_cast<int>(i)].swap(value); // the new cell was Null
+            }
         }
+    } catch (const EFirebirdError& e) {
+        if (IsCollectedBlob(e))
+            RaiseRecordChangedWhileReading();
+        throw;
     }
     cursor.Close();
     pending->Statement.Free();
@@ -517,9 +551,23 @@ auto TqvFIBConnection::Guarded(TOperation&& AOperation, bool ARead) -> decltype(
     return AOperation();
 }
 
+template <class TOperation> auto TqvFIBConnection::ReadAgainOnce(TOperation&& AOperation) -> decltype(AOperation())
+{
+    // A snapshot or an update transaction keeps what it read: nothing to read again.
+    const bool readCommitted = !FUpdateTransaction.Active() && FSnapshotReads == 0;
+    try {
+        return AOperation();
+    } catch (const EqvDBRecordChangedWhileReading&) {
+        if (!readCommitted)
+            throw;
+    }
+    return AOperation();
+}
+
 void TqvFIBConnection::DropAttachmentState() noexcept
 {
     FreeWriteStatements();
+    FSnapshotTransaction.RollbackQuietly();
     FReadTransaction.RollbackQuietly();
     FUpdateTransaction.RollbackQuietly();
     FSavePoints.clear();
@@ -627,6 +675,13 @@ Firebird::ITransaction* TqvFIBConnection::ReadingTransaction()
 {
     if (FUpdateTransaction.Active())
         return FUpdateTransaction.Get();
+    if (FSnapshotReads > 0) {
+        if (!FSnapshotTransaction.Active()) {
+            const TFbParamBlock tpb = SnapshotTransactionParams();
+            FSnapshotTransaction = FDatabase->Attachment().StartTransaction(&tpb);
+        }
+        return FSnapshotTransaction.Get();
+    }
     if (!FReadTransaction.Active()) {
         const TFbParamBlock tpb = ReadTransactionParams();
         FReadTransaction = FDatabase->Attachment().StartTransaction(&tpb);
@@ -715,6 +770,7 @@ void TqvFIBConnection::DoClose()
 {
     FreeWriteStatements();
     if (FDatabase->Connected()) {
+        FSnapshotTransaction.RollbackQuietly();
         FUpdateTransaction.RollbackQuietly();
         FSavePoints.clear();
         TransactionLevelsLost();
@@ -773,6 +829,25 @@ std::shared_ptr<IDBEventAlerter> TqvFIBConnection::EventAlerter()
 }
 
 // --- transactions ---------------------------------------------------------------------------
+
+void TqvFIBConnection::BeginSnapshotRead()
+{
+    ++FSnapshotReads;
+}
+
+void TqvFIBConnection::EndSnapshotRead() noexcept
+{
+    if (FSnapshotReads > 0 && --FSnapshotReads > 0)
+        return;
+    if (!FSnapshotTransaction.Active())
+        return;
+    // It only read: a commit that fails (the connection is gone) loses nothing.
+    try {
+        FSnapshotTransaction.Commit();
+    } catch (const std::exception&) {
+        FSnapshotTransaction.RollbackQuietly();
+    }
+}
 
 int TqvFIBConnection::BeginTrans()
 {
@@ -940,8 +1015,9 @@ IDataSetSourcePtr TqvFIBConnection::ExecuteDataSet(const QString& ASQL, bool AOn
 {
     if (!GetActive())
         throw EInvalidOperation(QStringLiteral("The database is not open"));
-    std::unique_ptr<TqvFIBDataSet> dataSet =
-        Guarded([&] { return DoCreateDataSet(ASQL, AOnline, AReader, AUpdateTableName, false, nullptr); }, true);
+    std::unique_ptr<TqvFIBDataSet> dataSet = Guarded(
+        [&] { return ReadAgainOnce([&] { return DoCreateDataSet(ASQL, AOnline, AReader, AUpdateTableName, false, nullptr); }); },
+        true);
     return TDataSetSource::Create(std::move(dataSet));
 }
 
@@ -1007,7 +1083,7 @@ void TqvFIBConnection::ReQuery(const IDataSetSourcePtr& ADataSetSource, const QS
     dataSet->SetSelectSQL(ASQL);
     dataSet->SetStructureOnly(false);
     dataSet->FPreset.reset();
-    Guarded([dataSet] { dataSet->Open(); }, true);
+    Guarded([&] { ReadAgainOnce([dataSet] { dataSet->Open(); }); }, true);
 }
 
 void TqvFIBConnection::ReSort(const IDataSetSourcePtr& ADataSetSource, const QString& ASort, bool bReQuery)
@@ -1024,7 +1100,7 @@ void TqvFIBConnection::ReSort(const IDataSetSourcePtr& ADataSetSource, const QSt
     auto* fibDataSet = dynamic_cast<TqvFIBDataSet*>(dataSet);
     const TDataSetControlsGuard controls(dataSet);
     if (bReQuery && fibDataSet)
-        Guarded([fibDataSet] { fibDataSet->FullRefresh(); }, true);
+        Guarded([&] { ReadAgainOnce([fibDataSet] { fibDataSet->FullRefresh(); }); }, true);
     bool known = valid;
     for (const TSortField& field : fields)
         known = known && dataSet->FindField(field.FieldName) != nullptr;
@@ -1085,6 +1161,7 @@ int64_t TqvFIBConnection::ExecuteBound(const QString& ASQL, const QVariantList& 
     if (!GetActive())
         throw EInvalidOperation(QStringLiteral("The database is not open"));
     const bool inUpdate = FUpdateTransaction.Active();
+    bool delivered = false;
     auto run = [&]() -> int64_t {
         TFbAttachment& attachment = FDatabase->Attachment();
         const TFbTextEncoding encoding = FDatabase->TextEncoding();
@@ -1126,17 +1203,36 @@ int64_t TqvFIBConnection::ExecuteBound(const QString& ASQL, const QVariantList& 
         while (cursor.FetchNext(output.Data())) {
             row.clear();
             row.reserve(count);
-            for (unsigned i = 0; i < count; ++i)
-                row.append(binaryBlob[i] || output.IsNull(i)
-                               ? QVariant()
-                               : output.Value(i, encoding, attachment.Get(), transaction));
-            if (AOnRow)
+            try {
+                for (unsigned i = 0; i < count; ++i)
+                    row.append(binaryBlob[i] || output.IsNull(i)
+                                   ? QVariant()
+                                   : output.Value(i, encoding, attachment.Get(), transaction));
+            } catch (const EFirebirdError& e) {
+                if (IsCollectedBlob(e))
+                    RaiseRecordChangedWhileReading();
+                throw;
+            }
+            if (AOnRow) {
+                delivered = true;
                 AOnRow(row);
+            }
         }
         cursor.Close();
         return 0;
     };
-    return Guarded(run, !inUpdate);
+    // Read again only while no row went to AOnRow.
+    return Guarded(
+        [&] {
+            if (inUpdate)
+                return run();
+            return ReadAgainOnce([&] {
+                if (delivered)
+                    throw EqvDBRecordChangedWhileReading(TqvRSStore::Sole()->RecordChangedWhileReading());
+                return run();
+            });
+        },
+        !inUpdate);
 }
 
 void TqvFIBConnection::ExecuteScript(const QString& ASQL)

@@ -169,6 +169,11 @@ public:
     void SchemaChanged() override;
     std::shared_ptr<IDBUserManager> UserManager() override;
     std::shared_ptr<IDBEventAlerter> EventAlerter() override;
+    // A read-only snapshot transaction, started at the first read in the
+    // outermost scope and committed when it ends (inside an update
+    // transaction reads go there, as always).
+    void BeginSnapshotRead() override;
+    void EndSnapshotRead() noexcept override;
     int BeginTrans() override;
     void CommitTrans() override;
     void RollbackTrans() override;
@@ -289,6 +294,11 @@ private:
     // Runs AOperation; a lost connection goes to the prompt. A read outside an
     // update transaction is run once more after a reconnect.
     template <class TOperation> auto Guarded(TOperation&& AOperation, bool ARead) -> decltype(AOperation());
+    // Runs a read; one in the read-committed reading transaction that met a
+    // blob the engine let go under it (another client saved the row after it
+    // was fetched) runs once more, and raises EqvDBRecordChangedWhileReading
+    // when that one meets it too.
+    template <class TOperation> auto ReadAgainOnce(TOperation&& AOperation) -> decltype(AOperation());
     bool DatabaseLostConnect();
     void DropAttachmentState() noexcept;
     void FreeWriteStatements() noexcept;
@@ -317,6 +327,10 @@ private:
     std::unique_ptr<TqvFIBDatabase> FDatabase;
     TFbTransaction FReadTransaction;
     TFbTransaction FUpdateTransaction;
+    // The snapshot of the reads in a TqvSnapshotReadScope, and the depth of
+    // the scopes.
+    TFbTransaction FSnapshotTransaction;
+    int FSnapshotReads = 0;
     QStringList FSavePoints;
     bool FAutoCommit = false;
     bool FInLostConnect = false;

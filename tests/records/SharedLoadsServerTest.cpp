@@ -77,27 +77,47 @@ protected:
         });
         return purged;
     }
+    // What became of the version a save replaced.
+    enum class TOldVersion { Collected, Held, Kept };
     // BOB saves the note as version AVersion ("Plan <n>", "Version <n>") and
     // commits; then the administrator reads the row until the engine has
-    // removed the version before (its blob with it). Answers whether it did,
-    // so that a test can see that the race it stages took place.
-    bool OtherClientSavesAndTheEngineCollects(int AVersion)
+    // removed the version before, its blob with it (Collected), or sees that
+    // a transaction that may still read that version holds it (Held: the
+    // engine's oldest snapshot is not past BOB's save). Kept: neither within
+    // 30 seconds.
+    TOldVersion OtherClientSaves(int AVersion)
     {
         const int64_t before = NotesPurged();
-        FOther->ExecuteNonQueryInTrans(QStringLiteral("UPDATE V_Note SET C_Title = 'Plan %1', C_ContentPlainText = "
-                                                      "'Version %1' WHERE C_ID = %2")
-                                           .arg(AVersion)
-                                           .arg(FNote));
+        int64_t saving = 0;
+        {
+            TqvTransactionScope trans(*FOther);
+            FOther->ExecuteNonQuery(QStringLiteral("UPDATE V_Note SET C_Title = 'Plan %1', C_ContentPlainText = "
+                                                   "'Version %1' WHERE C_ID = %2")
+                                        .arg(AVersion)
+                                        .arg(FNote));
+            IDataSetSourcePtr current = FOther->ExecuteQuery(
+                QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"), TqvDataSetType::dstReader);
+            current->First();
+            saving = current->Fields()[0]->AsLargeInt();
+            trans.Commit();
+        }
         const QDeadlineTimer deadline(30000);
         do {
+            int64_t oldestSnapshot = 0;
             FServed->AdminExec([&](TqvFIBConnection& AAdmin) {
                 AAdmin.ExecuteQuery(QStringLiteral("SELECT C_ContentPlainText FROM T_Note WHERE C_ID = %1").arg(FNote),
                                     TqvDataSetType::dstReader);
+                IDataSetSourcePtr header = AAdmin.ExecuteQuery(
+                    QStringLiteral("SELECT MON$OLDEST_SNAPSHOT FROM MON$DATABASE"), TqvDataSetType::dstReader);
+                header->First();
+                oldestSnapshot = header->Fields()[0]->AsLargeInt();
             });
             if (NotesPurged() > before)
-                return true;
+                return TOldVersion::Collected;
+            if (oldestSnapshot <= saving)
+                return TOldVersion::Held;
         } while (!deadline.hasExpired());
-        return false;
+        return TOldVersion::Kept;
     }
 
     int32_t FNote = NullID;
@@ -110,13 +130,13 @@ protected:
 // title and the text of the same version.
 TEST_F(SharedLoadsServerTest, ALoadSeesOneVersionOfTheRecordWholeWhileAnotherClientSavesIt)
 {
-    bool collected = false;
+    TOldVersion old = TOldVersion::Kept;
     bool saved = false;
     TqvFIBConnection::SetFetchedRowHook([&](const QString& ASelectSQL) {
         if (saved || !ASelectSQL.contains(QStringLiteral("_Note "), Qt::CaseInsensitive))
             return;
         saved = true;
-        collected = OtherClientSavesAndTheEngineCollects(2);
+        old = OtherClientSaves(2);
     });
     TDomainObjectPtr<TNote> note;
     try {
@@ -126,7 +146,7 @@ TEST_F(SharedLoadsServerTest, ALoadSeesOneVersionOfTheRecordWholeWhileAnotherCli
     }
     TqvFIBConnection::SetFetchedRowHook({});
     ASSERT_TRUE(saved);
-    EXPECT_TRUE(collected) << "the engine kept the old version: the race was not staged";
+    EXPECT_EQ(old, TOldVersion::Held) << "the load's version was not held";
     EXPECT_EQ(note->Title(), QStringLiteral("Plan"));
     EXPECT_EQ(note->ContentPlainText(), QStringLiteral("Version 1"));
 
@@ -159,7 +179,7 @@ TEST_F(SharedLoadsServerTest, AReadThatMeetsACollectedBlobReadsAgainOrSaysSoInTh
         TqvFIBConnection::SetFetchedRowHook([&](const QString& ASelectSQL) {
             if (ASelectSQL == sql && races < c.Races) {
                 ++races;
-                collected += OtherClientSavesAndTheEngineCollects(++version) ? 1 : 0;
+                collected += OtherClientSaves(++version) == TOldVersion::Collected ? 1 : 0;
             }
         });
         QString text;
