@@ -44,10 +44,6 @@ void TqvConnectionBase::Open(const QString& ADataSource, const QString& AUserNam
     DoOpen(ADataSource, AUserName, APassword, AExclusive);
 }
 
-void TqvConnectionBase::BeginSnapshotRead() {}
-
-void TqvConnectionBase::EndSnapshotRead() noexcept {}
-
 void TqvConnectionBase::RunAfterCommit(std::function<void()> AProc)
 {
     if (!AProc)

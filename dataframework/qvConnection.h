@@ -108,16 +108,6 @@ public:
     // AProc goes to ReportHandledError: the commit stands.
     void RunAfterCommit(std::function<void()> AProc);
 
-    // --- Reads of one version ---------------------------------------------------------------------
-    // While at least one TqvSnapshotReadScope lives, every read outside a
-    // transaction sees the database as one snapshot taken at the first read
-    // in the scope, whatever other users commit meanwhile: a row and its
-    // blobs come from the same version, which the engine keeps until the
-    // outermost scope ends. Reads outside a scope see what is committed when
-    // each runs. Here (a connection without such reads) they do nothing.
-    virtual void BeginSnapshotRead();
-    virtual void EndSnapshotRead() noexcept;
-
     // --- Queries and statements ----------------------------------------------------------------
     IDataSetSourcePtr ExecuteQuery(const QString& ASQL, TqvDataSetType ADataSetType);
     // BeginTrans, ExecuteNonQuery, CommitTrans; on an error RollbackTrans and raise
@@ -274,25 +264,6 @@ public:
 private:
     TqvConnectionBase& FConnection;
     bool FActive = false;
-};
-
-// The reads of one version for the life of a scope (BeginSnapshotRead when
-// made, EndSnapshotRead when it ends):
-//
-//     TqvSnapshotReadScope snapshot(*connection);
-//     ... the row and the parts of one record ...
-class TqvSnapshotReadScope {
-public:
-    explicit TqvSnapshotReadScope(TqvConnectionBase& AConnection) : FConnection(AConnection)
-    {
-        FConnection.BeginSnapshotRead();
-    }
-    ~TqvSnapshotReadScope() { FConnection.EndSnapshotRead(); }
-    TqvSnapshotReadScope(const TqvSnapshotReadScope&) = delete;
-    TqvSnapshotReadScope& operator=(const TqvSnapshotReadScope&) = delete;
-
-private:
-    TqvConnectionBase& FConnection;
 };
 
 // Copies values between row sets.

@@ -324,9 +324,6 @@ void TDataMapper::Get(int32_t AKey, TDomainObject* AObject, bool AOnline)
         holder = GetConn()->CreateDataHolder(cls->GetActualTableName(), AOnline);
         holder->Insert();
     } else {
-        // The row and its blobs from one version of the record, whatever other
-        // users save meanwhile.
-        const TqvSnapshotReadScope snapshot(*GetConn());
         holder = FindByKey(cls->GetTableName(), cls->GetKeyFieldName(), AKey, kind);
         if (holder->Bof() && holder->Eof())
             holder->Insert(); // no row has the key: a new object

@@ -86,8 +86,7 @@ public:
 
     // Hands the object a holder with the row of AKey (one new row for the null
     // key and for a key no row has), in edit state: online holders write their
-    // posts to the database, offline ones are detached copies. The row and
-    // its blobs are read from one version of the record (TqvSnapshotReadScope).
+    // posts to the database, offline ones are detached copies.
     virtual void Get(int32_t AKey, TDomainObject* AObject, bool AOnline);
     virtual void Save(TDomainObject* AObject);
     virtual void Delete(TDomainObject* AObject);

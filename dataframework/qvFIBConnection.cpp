@@ -551,16 +551,42 @@ auto TqvFIBConnection::Guarded(TOperation&& AOperation, bool ARead) -> decltype(
     return AOperation();
 }
 
+class TqvFIBConnection::TSnapshotRead {
+public:
+    explicit TSnapshotRead(TqvFIBConnection& AConnection) : FConnection(AConnection)
+    {
+        FConnection.FSnapshotRead = true;
+    }
+    ~TSnapshotRead()
+    {
+        FConnection.FSnapshotRead = false;
+        // It only read: a commit that fails (the connection is gone) loses nothing.
+        if (FConnection.FSnapshotTransaction.Active()) {
+            try {
+                FConnection.FSnapshotTransaction.Commit();
+            } catch (const std::exception&) {
+                FConnection.FSnapshotTransaction.RollbackQuietly();
+            }
+        }
+    }
+    TSnapshotRead(const TSnapshotRead&) = delete;
+    TSnapshotRead& operator=(const TSnapshotRead&) = delete;
+
+private:
+    TqvFIBConnection& FConnection;
+};
+
 template <class TOperation> auto TqvFIBConnection::ReadAgainOnce(TOperation&& AOperation) -> decltype(AOperation())
 {
-    // A snapshot or an update transaction keeps what it read: nothing to read again.
-    const bool readCommitted = !FUpdateTransaction.Active() && FSnapshotReads == 0;
+    // A snapshot or an update transaction keeps what it reads: nothing to read again.
+    const bool readCommitted = !FUpdateTransaction.Active() && !FSnapshotRead;
     try {
         return AOperation();
     } catch (const EqvDBRecordChangedWhileReading&) {
         if (!readCommitted)
             throw;
     }
+    const TSnapshotRead snapshot(*this);
     return AOperation();
 }
 
@@ -675,7 +701,7 @@ Firebird::ITransaction* TqvFIBConnection::ReadingTransaction()
 {
     if (FUpdateTransaction.Active())
         return FUpdateTransaction.Get();
-    if (FSnapshotReads > 0) {
+    if (FSnapshotRead) {
         if (!FSnapshotTransaction.Active()) {
             const TFbParamBlock tpb = SnapshotTransactionParams();
             FSnapshotTransaction = FDatabase->Attachment().StartTransaction(&tpb);
@@ -829,25 +855,6 @@ std::shared_ptr<IDBEventAlerter> TqvFIBConnection::EventAlerter()
 }
 
 // --- transactions ---------------------------------------------------------------------------
-
-void TqvFIBConnection::BeginSnapshotRead()
-{
-    ++FSnapshotReads;
-}
-
-void TqvFIBConnection::EndSnapshotRead() noexcept
-{
-    if (FSnapshotReads > 0 && --FSnapshotReads > 0)
-        return;
-    if (!FSnapshotTransaction.Active())
-        return;
-    // It only read: a commit that fails (the connection is gone) loses nothing.
-    try {
-        FSnapshotTransaction.Commit();
-    } catch (const std::exception&) {
-        FSnapshotTransaction.RollbackQuietly();
-    }
-}
 
 int TqvFIBConnection::BeginTrans()
 {
@@ -1200,7 +1207,10 @@ int64_t TqvFIBConnection::ExecuteBound(const QString& ASQL, const QVariantList& 
         }
         TFbResultSet cursor = statement->Statement.OpenCursor(transaction, input.Data());
         QVariantList row;
+        const TFetchedRowHook& fetched = FetchedRowHook();
         while (cursor.FetchNext(output.Data())) {
+            if (fetched)
+                fetched(ASQL);
             row.clear();
             row.reserve(count);
             try {

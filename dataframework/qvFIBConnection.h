@@ -169,11 +169,6 @@ public:
     void SchemaChanged() override;
     std::shared_ptr<IDBUserManager> UserManager() override;
     std::shared_ptr<IDBEventAlerter> EventAlerter() override;
-    // A read-only snapshot transaction, started at the first read in the
-    // outermost scope and committed when it ends (inside an update
-    // transaction reads go there, as always).
-    void BeginSnapshotRead() override;
-    void EndSnapshotRead() noexcept override;
     int BeginTrans() override;
     void CommitTrans() override;
     void RollbackTrans() override;
@@ -279,8 +274,9 @@ public:
     static std::shared_ptr<IqvLostConnectionPrompt> GetLostConnectionPrompt();
     static void SetTerminator(TqvTerminator ATerminator);
 
-    // Tests: called after a data set fetched a row and before it reads the
-    // row's values (its blobs among them), with the set's statement; what
+    // Tests: called after a data set (or ExecuteBound) fetched a row and
+    // before it reads the row's values (its blobs among them), with the
+    // statement; what
     // another client does meanwhile happens between the two. Answers the hook
     // it replaced; empty: none.
     using TFetchedRowHook = std::function<void(const QString& ASelectSQL)>;
@@ -294,11 +290,16 @@ private:
     // Runs AOperation; a lost connection goes to the prompt. A read outside an
     // update transaction is run once more after a reconnect.
     template <class TOperation> auto Guarded(TOperation&& AOperation, bool ARead) -> decltype(AOperation());
-    // Runs a read; one in the read-committed reading transaction that met a
+    // Runs a read. One in the read-committed reading transaction that met a
     // blob the engine let go under it (another client saved the row after it
-    // was fetched) runs once more, and raises EqvDBRecordChangedWhileReading
-    // when that one meets it too.
+    // was fetched) runs once more in a read-only snapshot transaction of its
+    // own, which keeps every version it reads until it ends, so that read
+    // cannot meet it again.
     template <class TOperation> auto ReadAgainOnce(TOperation&& AOperation) -> decltype(AOperation());
+    // While one lives, reads outside an update transaction go to a read-only
+    // snapshot transaction, started at the first of them and committed when
+    // it goes.
+    class TSnapshotRead;
     bool DatabaseLostConnect();
     void DropAttachmentState() noexcept;
     void FreeWriteStatements() noexcept;
@@ -327,10 +328,9 @@ private:
     std::unique_ptr<TqvFIBDatabase> FDatabase;
     TFbTransaction FReadTransaction;
     TFbTransaction FUpdateTransaction;
-    // The snapshot of the reads in a TqvSnapshotReadScope, and the depth of
-    // the scopes.
+    // The snapshot of the reads while a TSnapshotRead lives.
     TFbTransaction FSnapshotTransaction;
-    int FSnapshotReads = 0;
+    bool FSnapshotRead = false;
     QStringList FSavePoints;
     bool FAutoCommit = false;
     bool FInLostConnect = false;

@@ -58,48 +58,6 @@ TEST_F(FbConnectionTest, NestedTransactionsAreSavePointsThatPairUpInnermostFirst
     EXPECT_EQ(Names(*FConn).size(), 2);
 }
 
-// Reads in a snapshot scope see the database as it was at the first of them,
-// whatever another attachment commits meanwhile, until the outermost scope
-// ends; reads outside a scope, and a transaction's reads of its own writes,
-// see what is committed (or written) when they run.
-TEST_F(FbConnectionTest, ReadsInASnapshotScopeSeeOneVersionUntilTheOutermostScopeEnds)
-{
-    FConn->ExecuteNonQueryInTrans(QStringLiteral("INSERT INTO T_Item (C_ID, C_Name) VALUES (1, 'first')"));
-    auto other = OpenSecond();
-    const auto otherRenames = [&](const QString& AName) {
-        other->ExecuteNonQueryInTrans(QStringLiteral("UPDATE T_Item SET C_Name = '%1' WHERE C_ID = 1").arg(AName));
-    };
-    {
-        const TqvSnapshotReadScope outer(*FConn);
-        EXPECT_EQ(Names(*FConn), QStringList({"first"}));
-        otherRenames(QStringLiteral("second"));
-        EXPECT_EQ(Names(*FConn), QStringList({"first"}));
-        {
-            const TqvSnapshotReadScope inner(*FConn);
-            EXPECT_EQ(Names(*FConn), QStringList({"first"}));
-        }
-        EXPECT_EQ(Names(*FConn), QStringList({"first"})) << "the inner scope ended the snapshot";
-        // A transaction reads what is committed and its own writes.
-        TqvTransactionScope trans(*FConn);
-        EXPECT_EQ(Names(*FConn), QStringList({"second"}));
-        FConn->ExecuteNonQuery(QStringLiteral("INSERT INTO T_Item (C_ID, C_Name) VALUES (2, 'own')"));
-        EXPECT_EQ(Names(*FConn), QStringList({"second", "own"}));
-        trans.Commit();
-        EXPECT_EQ(Names(*FConn), QStringList({"first"}));
-    }
-    EXPECT_EQ(Names(*FConn), QStringList({"second", "own"}));
-    otherRenames(QStringLiteral("third"));
-    EXPECT_EQ(Names(*FConn), QStringList({"third", "own"}));
-
-    // A scope that read nothing leaves nothing open; the next one starts afresh.
-    {
-        const TqvSnapshotReadScope unused(*FConn);
-    }
-    const TqvSnapshotReadScope again(*FConn);
-    otherRenames(QStringLiteral("fourth"));
-    EXPECT_EQ(Names(*FConn), QStringList({"fourth", "own"}));
-}
-
 TEST_F(FbConnectionTest, SavePointStatementsKeptFromEarlierTransactionsStillPairUp)
 {
     // Setting and releasing a save point go through statements kept from one

@@ -1,16 +1,17 @@
 // Loads on a file served by a real Firebird server while another client saves
-// the same record. The engine may collect a record's old version, and the
-// blobs only that version held, as soon as no transaction can still see it:
-// a read-committed read that fetched the row and then reads its blobs would
-// find them gone. A record's load reads its row and blobs in one snapshot, so
-// it sees one version whole; any other read that meets a blob collected
-// under it reads again, and tells the user in the program's words when that
-// read meets it too, never in the engine's.
+// the same record. A row read in the read-committed reading transaction comes
+// whole from one version (a version's blobs never change), but the engine may
+// collect that version, its blobs with it, as soon as no transaction can
+// still see it: a read that fetched the row and then reads its blobs would
+// find them gone. Such a read runs again in a snapshot, which keeps what it
+// reads, so a record's load and a list's read come whole from one version
+// and never fail for it; a read whose first rows already went to its caller
+// says so in the program's words, never in the engine's.
 //
 // The other client's save and the collection happen between the fetch of
 // the row and the read of its blobs (TqvFIBConnection::SetFetchedRowHook):
-// the other client commits a new version, and a third attachment reads the
-// row, which has the engine collect the old one at once.
+// the other client commits a new version, and an attachment of the
+// administrator's reads the row, which has the engine collect the old one.
 
 #include "Note.h"
 #include "ServedFileScope.h"
@@ -22,23 +23,37 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 namespace {
 
+// What became of the version a save replaced.
+enum class TOldVersion { Collected, Held, Kept };
+
+void PrintTo(TOldVersion AOld, std::ostream* AOut)
+{
+    *AOut << (AOld == TOldVersion::Collected ? "collected" : AOld == TOldVersion::Held ? "held" : "kept");
+}
+
 class SharedLoadsServerTest : public TXoDBFileTest {
 protected:
-    // A note of the administrator's ("Plan", its text "Version 1"), the file
-    // served, the program logged in as ALICE; BOB is the other client.
+    // A note of the administrator's ("Plan 1", its text "Version 1") and
+    // another one made after it, the file served, the program logged in as
+    // ALICE; BOB is the other client.
     void SetUp() override
     {
         TXoDBFileTest::SetUp();
         const QString path = MakeFile(QStringLiteral("Shared.cvqw"));
         DBFile().Open(path, QString());
         TDomainObjectPtr<TNote> note = TNote::Create(NullID, false);
-        note->SetTitle(QStringLiteral("Plan"));
+        note->SetTitle(QStringLiteral("Plan 1"));
         note->SetContentPlainText(QStringLiteral("Version 1"));
         note->Save();
         FNote = note->Key();
+        note = TNote::Create(NullID, false);
+        note->SetTitle(QStringLiteral("Other"));
+        note->SetContentPlainText(QStringLiteral("Other text"));
+        note->Save();
         note.reset();
         DBFile().Close({}, false, false);
         FServed = std::make_unique<TServedFileScope>(path);
@@ -77,8 +92,6 @@ protected:
         });
         return purged;
     }
-    // What became of the version a save replaced.
-    enum class TOldVersion { Collected, Held, Kept };
     // BOB saves the note as version AVersion ("Plan <n>", "Version <n>") and
     // commits; then the administrator reads the row until the engine has
     // removed the version before, its blob with it (Collected), or sees that
@@ -87,6 +100,8 @@ protected:
     // 30 seconds.
     TOldVersion OtherClientSaves(int AVersion)
     {
+        // The administrator's reads meanwhile are no race of their own.
+        const TRacing racing(FRacing);
         const int64_t before = NotesPurged();
         int64_t saving = 0;
         {
@@ -120,88 +135,107 @@ protected:
         return TOldVersion::Kept;
     }
 
+    // Whether a save of OtherClientSaves is under way.
+    struct TRacing {
+        explicit TRacing(bool& AFlag) : Flag(AFlag) { Flag = true; }
+        ~TRacing() { Flag = false; }
+        bool& Flag;
+    };
+    bool FRacing = false;
     int32_t FNote = NullID;
     std::unique_ptr<TServedFileScope> FServed;
     std::unique_ptr<TqvFIBConnection> FOther;
 };
 
 // A note loaded while another client saves it, between the fetch of its row
-// and the read of its text, comes whole as it was when the load began: the
-// title and the text of the same version.
-TEST_F(SharedLoadsServerTest, ALoadSeesOneVersionOfTheRecordWholeWhileAnotherClientSavesIt)
+// and the read of its text, comes whole: the title and the text of one
+// version, the one stored when its last read began. When the other client
+// saves again during that read too, the version it reads is held for it.
+TEST_F(SharedLoadsServerTest, ALoadWhileAnotherClientSavesTheRecordSeesOneVersionWhole)
 {
-    TOldVersion old = TOldVersion::Kept;
-    bool saved = false;
-    TqvFIBConnection::SetFetchedRowHook([&](const QString& ASelectSQL) {
-        if (saved || !ASelectSQL.contains(QStringLiteral("_Note "), Qt::CaseInsensitive))
-            return;
-        saved = true;
-        old = OtherClientSaves(2);
-    });
-    TDomainObjectPtr<TNote> note;
-    try {
-        note = TNote::Create(FNote, false);
-    } catch (const std::exception& e) {
-        FAIL() << "the load failed: " << e.what();
-    }
-    TqvFIBConnection::SetFetchedRowHook({});
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(old, TOldVersion::Held) << "the load's version was not held";
-    EXPECT_EQ(note->Title(), QStringLiteral("Plan"));
-    EXPECT_EQ(note->ContentPlainText(), QStringLiteral("Version 1"));
-
-    // The next load sees the other client's version.
-    note = TNote::Create(FNote, false);
-    EXPECT_EQ(note->Title(), QStringLiteral("Plan 2"));
-    EXPECT_EQ(note->ContentPlainText(), QStringLiteral("Version 2"));
-}
-
-// A read of rows outside a load (a list) that meets a blob collected under it
-// reads again and gets the version now stored; one that meets it again is
-// told in the program's words, never in the engine's.
-TEST_F(SharedLoadsServerTest, AReadThatMeetsACollectedBlobReadsAgainOrSaysSoInTheProgramsWords)
-{
-    const QString sql =
-        QStringLiteral("SELECT C_Title, C_ContentPlainText FROM V_Note WHERE C_ID = %1 AND 'list' = 'list'").arg(FNote);
     const struct {
         const char* Name;
-        int Races; // the fetches of the list's row that another save meets
-        QString Text;
+        int Races; // the fetches of the note's row that another save meets
+        QList<TOldVersion> Old;
     } cases[] = {
-        {"once: read again", 1, QStringLiteral("Version 2")},
-        {"on every read", 1000, QString()},
+        {"a save between the fetch and the text", 1, {TOldVersion::Collected}},
+        {"a save at every fetch", 1000, {TOldVersion::Collected, TOldVersion::Held}},
     };
     int version = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        int races = 0;
-        int collected = 0;
+        const int loaded = version + 1;
+        QList<TOldVersion> old;
         TqvFIBConnection::SetFetchedRowHook([&](const QString& ASelectSQL) {
-            if (ASelectSQL == sql && races < c.Races) {
-                ++races;
-                collected += OtherClientSaves(++version) == TOldVersion::Collected ? 1 : 0;
-            }
+            if (!FRacing && old.size() < c.Races && ASelectSQL.contains(QStringLiteral("V_Note "), Qt::CaseInsensitive))
+                old << OtherClientSaves(++version);
         });
-        QString text;
-        QString error;
+        TDomainObjectPtr<TNote> note;
+        try {
+            note = TNote::Create(FNote, false);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the load failed: " << e.what();
+        }
+        TqvFIBConnection::SetFetchedRowHook({});
+        EXPECT_EQ(old, c.Old) << "the race was not staged";
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->Title(), QStringLiteral("Plan %1").arg(loaded));
+        EXPECT_EQ(note->ContentPlainText(), QStringLiteral("Version %1").arg(loaded));
+    }
+}
+
+// A read of rows outside a load (a list) that meets a blob collected under it
+// comes whole from one version too; one whose earlier rows already went to
+// its caller cannot read again and says so in the program's words, never in
+// the engine's.
+TEST_F(SharedLoadsServerTest, AReadOfRowsThatMeetsACollectedBlobReadsAgainOrSaysSoInTheProgramsWords)
+{
+    int version = 1;
+    {
+        SCOPED_TRACE("a list");
+        const QString sql = QStringLiteral("SELECT C_Title, C_ContentPlainText FROM V_Note WHERE C_ID = %1").arg(FNote);
+        QList<TOldVersion> old;
+        TqvFIBConnection::SetFetchedRowHook([&](const QString& ASelectSQL) {
+            if (!FRacing && ASelectSQL == sql && old.size() < 1000)
+                old << OtherClientSaves(++version);
+        });
+        QStringList row;
         try {
             IDataSetSourcePtr rows = DBFile().Conn()->ExecuteQuery(sql, TqvDataSetType::dstReader);
             rows->First();
-            text = rows->Fields()[1]->AsString();
+            row << rows->Fields()[0]->AsString() << rows->Fields()[1]->AsString();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the read failed: " << e.what();
+        }
+        TqvFIBConnection::SetFetchedRowHook({});
+        EXPECT_EQ(old, (QList<TOldVersion>{TOldVersion::Collected, TOldVersion::Held}));
+        EXPECT_EQ(row, (QStringList{QStringLiteral("Plan 2"), QStringLiteral("Version 2")}));
+    }
+    {
+        SCOPED_TRACE("rows handed to the caller one by one");
+        const QString sql = QStringLiteral("SELECT C_Title, C_ContentPlainText FROM V_Note ORDER BY C_ID DESC");
+        int fetched = 0;
+        QList<TOldVersion> old;
+        TqvFIBConnection::SetFetchedRowHook([&](const QString& ASelectSQL) {
+            // The note is the second row: the first went to the caller.
+            if (!FRacing && ASelectSQL == sql && ++fetched == 2)
+                old << OtherClientSaves(++version);
+        });
+        QStringList titles;
+        QString error;
+        auto* fib = dynamic_cast<TqvFIBConnection*>(DBFile().Conn());
+        ASSERT_TRUE(fib);
+        try {
+            fib->ExecuteBound(sql, {}, [&](const QVariantList& ARow) { titles << ARow.value(0).toString(); });
         } catch (const EqvDBException& e) {
             error = e.Message();
         } catch (const std::exception& e) {
             error = QStringLiteral("not the program's: ") + QString::fromUtf8(e.what());
         }
         TqvFIBConnection::SetFetchedRowHook({});
-        EXPECT_EQ(collected, races) << "the engine kept an old version: the race was not staged";
-        if (c.Text.isEmpty()) {
-            EXPECT_EQ(races, 2) << "read again once";
-            EXPECT_EQ(error, TqvRSStore::Sole()->RecordChangedWhileReading());
-        } else {
-            EXPECT_EQ(error, QString());
-            EXPECT_EQ(text, QStringLiteral("Version %1").arg(version));
-        }
+        EXPECT_EQ(old, QList<TOldVersion>{TOldVersion::Collected});
+        EXPECT_EQ(titles, QStringList{QStringLiteral("Other")});
+        EXPECT_EQ(error, TqvRSStore::Sole()->RecordChangedWhileReading());
     }
 }
 
