@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -270,6 +271,27 @@ TEST(TFileUtils, ARenameWithoutReplacingTakesOnlyAFreeName)
 // is never replaced: either the other program is told that the name is taken
 // (its file was never made), or the rename answers EEXIST and both files stay.
 // A rename that fails leaves nothing at the name.
+namespace {
+
+// A file system with neither the rename that never replaces (the flag is
+// refused with EINVAL) nor hard links (EPERM), renaming with ARename.
+TFileUtils::TFileSystemCalls WithoutNoReplaceRenameOrLinks(std::function<int(const char*, const char*)> ARename)
+{
+    TFileUtils::TFileSystemCalls calls;
+    calls.RenameNoReplace = [](const char*, const char*) {
+        errno = EINVAL;
+        return -1;
+    };
+    calls.Link = [](const char*, const char*) {
+        errno = EPERM;
+        return -1;
+    };
+    calls.Rename = std::move(ARename);
+    return calls;
+}
+
+} // namespace
+
 TEST(TFileUtils, ARenameWithoutReplacingNeverReplacesAFileMadeAtTheNameMeanwhile)
 {
     enum class TWhen { BeforeTheNameIsLookedAt, WhileTheFileIsRenamed };
@@ -298,21 +320,16 @@ TEST(TFileUtils, ARenameWithoutReplacingNeverReplacesAFileMadeAtTheNameMeanwhile
             otherMade = ::write(fd, "another's", 9) == 9;
             ::close(fd);
         };
-        TFileUtils::TFileSystemCalls calls;
-        calls.RenameNoReplace = [](const char*, const char*) {
-            errno = EINVAL;
-            return -1;
-        };
+        TFileUtils::TFileSystemCalls calls = WithoutNoReplaceRenameOrLinks([&](const char* AOld, const char* ANew) {
+            if (c.When == TWhen::WhileTheFileIsRenamed)
+                otherProgramMakesItsFile();
+            return ::rename(AOld, ANew);
+        });
         calls.Link = [&](const char*, const char*) {
             if (c.When == TWhen::BeforeTheNameIsLookedAt)
                 otherProgramMakesItsFile();
             errno = EPERM;
             return -1;
-        };
-        calls.Rename = [&](const char* AOld, const char* ANew) {
-            if (c.When == TWhen::WhileTheFileIsRenamed)
-                otherProgramMakesItsFile();
-            return ::rename(AOld, ANew);
         };
         const TFileUtils::TFileSystemCalls previous = TFileUtils::SetFileSystemCalls(calls);
         errno = 0;
@@ -336,20 +353,11 @@ TEST(TFileUtils, ARenameWithoutReplacingNeverReplacesAFileMadeAtTheNameMeanwhile
     // the file where it was.
     TTestDir dir;
     const QString file = dir.WriteFile("file.dat", "mine");
-    TFileUtils::TFileSystemCalls calls;
-    calls.RenameNoReplace = [](const char*, const char*) {
-        errno = EINVAL;
-        return -1;
-    };
-    calls.Link = [](const char*, const char*) {
-        errno = EPERM;
-        return -1;
-    };
-    calls.Rename = [](const char*, const char*) {
-        errno = EIO;
-        return -1;
-    };
-    const TFileUtils::TFileSystemCalls previous = TFileUtils::SetFileSystemCalls(calls);
+    const TFileUtils::TFileSystemCalls previous =
+        TFileUtils::SetFileSystemCalls(WithoutNoReplaceRenameOrLinks([](const char*, const char*) {
+            errno = EIO;
+            return -1;
+        }));
     errno = 0;
     EXPECT_EQ(TFileUtils::RenameFileNoReplace(file, dir.FilePath("target.dat")), -1);
     EXPECT_EQ(errno, EIO);

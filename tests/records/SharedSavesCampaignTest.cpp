@@ -330,7 +330,12 @@ TEST_F(SharedSavesCampaignTest, DISABLED_ManyClientsSaveTheSameNotes)
                     QStringLiteral("SELECT C_FolderID FROM T_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = %1")
                         .arg(note));
                 stored.removeIf([&](int32_t AID) { return !finalGroups[c].contains(AID); });
-                checkList(QStringLiteral("group lists"), Joined(stored), expected, where);
+                // A group the client deleted since is no link to keep.
+                QList<int32_t> saved;
+                for (const QString& key : expected.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                    if (finalGroups[c].contains(key.toInt()))
+                        saved << key.toInt();
+                checkList(QStringLiteral("group lists"), Joined(stored), Joined(saved), where);
             } else if (words[2] == QLatin1String("contacts")) {
                 QList<int32_t> stored = AdminKeys(
                     QStringLiteral("SELECT C_ContactID FROM T_InfoContact WHERE C_InfoTypeID = 5 AND C_InfoID = %1")
@@ -371,6 +376,15 @@ TEST_F(SharedSavesCampaignTest, DISABLED_ManyClientsSaveTheSameNotes)
                       "note " + std::to_string(note) + " (a title no client's last rename gave)");
         }
 
+    // The rows of a list's parts (attachments, photos) against its entries.
+    const auto rowsInStep = [](const std::string& AWhere, const QList<int32_t>& AListed, const QList<int32_t>& ARows,
+                               int& AOutOfStep) {
+        if (Joined(AListed) == Joined(ARows))
+            return;
+        ++AOutOfStep;
+        ADD_FAILURE() << AWhere << ": rows " << Joined(ARows).toStdString() << ", listed "
+                      << Joined(AListed).toStdString();
+    };
     // Every note's attachment rows and list agree, and so do its link rows
     // and the row's texts of them; none is left in the recycle bin.
     int orphans = 0;
@@ -382,13 +396,10 @@ TEST_F(SharedSavesCampaignTest, DISABLED_ManyClientsSaveTheSameNotes)
         QList<int32_t> listed;
         for (int32_t key : list.ExistsAttachmentKeys())
             listed << key;
-        const QList<int32_t> rows = AdminKeys(
-            QStringLiteral("SELECT C_ID FROM T_Attachment WHERE C_InfoTypeID = 5 AND C_InfoID = %1").arg(note));
-        if (Joined(listed) != Joined(rows)) {
-            ++orphans;
-            ADD_FAILURE() << "note " << note << ": attachment rows " << Joined(rows).toStdString() << ", listed "
-                          << Joined(listed).toStdString();
-        }
+        rowsInStep("note " + std::to_string(note) + ", attachments", listed,
+                   AdminKeys(QStringLiteral("SELECT C_ID FROM T_Attachment WHERE C_InfoTypeID = 5 AND C_InfoID = %1")
+                                 .arg(note)),
+                   orphans);
         QList<int32_t> folders;
         for (const QString& key : AdminText(QStringLiteral("SELECT C_Folders FROM T_Note WHERE C_ID = %1").arg(note))
                                       .split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -397,8 +408,14 @@ TEST_F(SharedSavesCampaignTest, DISABLED_ManyClientsSaveTheSameNotes)
             QStringLiteral("SELECT C_FolderID FROM T_InfoFolder WHERE C_InfoTypeID = 5 AND C_InfoID = %1").arg(note));
         if (Joined(folders) != Joined(folderRows)) {
             ++textMismatches;
+            bool deletedOnly = true;
+            for (int32_t folder : folders)
+                deletedOnly = deletedOnly && (folderRows.contains(folder) || deletedGroups.contains(folder));
             ADD_FAILURE() << "note " << note << ": group rows " << Joined(folderRows).toStdString() << ", its text "
-                          << Joined(folders).toStdString();
+                          << Joined(folders).toStdString()
+                          << (deletedOnly ? " (the text names groups deleted meanwhile: a group deleted while the "
+                                            "note was in the recycle bin)"
+                                          : "");
         }
         QStringList names = AdminText(QStringLiteral("SELECT C_Contacts FROM T_Note WHERE C_ID = %1").arg(note))
                                 .split(QStringLiteral(", "), Qt::SkipEmptyParts);
@@ -431,13 +448,9 @@ TEST_F(SharedSavesCampaignTest, DISABLED_ManyClientsSaveTheSameNotes)
         QList<int32_t> listed;
         for (int i = 0; i < photos.Count(); ++i)
             listed << photos[i]->Key();
-        const QList<int32_t> rows =
-            AdminKeys(QStringLiteral("SELECT C_ID FROM T_ContactPhoto WHERE C_ContactID = %1").arg(contact));
-        if (Joined(listed) != Joined(rows)) {
-            ++photoOrphans;
-            ADD_FAILURE() << "contact " << contact << ": photo rows " << Joined(rows).toStdString() << ", listed "
-                          << Joined(listed).toStdString();
-        }
+        rowsInStep("contact " + std::to_string(contact) + ", photos", listed,
+                   AdminKeys(QStringLiteral("SELECT C_ID FROM T_ContactPhoto WHERE C_ContactID = %1").arg(contact)),
+                   photoOrphans);
     }
     if (mixed) {
         for (int32_t task : tasks) {
