@@ -116,6 +116,14 @@ protected:
             saving = current->Fields()[0]->AsLargeInt();
             trans.Commit();
         }
+        return OldVersionAfter(saving, before);
+    }
+    // Has the administrator read the row until the engine has removed the
+    // version that the save in transaction ASaving replaced (ABefore: the
+    // purges before), or sees that a transaction holds it.
+    TOldVersion OldVersionAfter(int64_t ASaving, int64_t ABefore)
+    {
+        const TRacing racing(FRacing);
         const QDeadlineTimer deadline(30000);
         do {
             int64_t oldestSnapshot = 0;
@@ -127,9 +135,9 @@ protected:
                 header->First();
                 oldestSnapshot = header->Fields()[0]->AsLargeInt();
             });
-            if (NotesPurged() > before)
+            if (NotesPurged() > ABefore)
                 return TOldVersion::Collected;
-            if (oldestSnapshot <= saving)
+            if (oldestSnapshot <= ASaving)
                 return TOldVersion::Held;
         } while (!deadline.hasExpired());
         return TOldVersion::Kept;
@@ -210,6 +218,43 @@ TEST_F(SharedLoadsServerTest, AReadOfRowsThatMeetsACollectedBlobReadsAgainOrSays
         TqvFIBConnection::SetFetchedRowHook({});
         EXPECT_EQ(old, (QList<TOldVersion>{TOldVersion::Collected, TOldVersion::Held}));
         EXPECT_EQ(row, (QStringList{QStringLiteral("Plan 2"), QStringLiteral("Version 2")}));
+    }
+    {
+        // A save of BOB's that began before the program's transaction: that
+        // transaction does not keep the version BOB's save replaces.
+        SCOPED_TRACE("a read in a transaction");
+        const QString sql = QStringLiteral("SELECT C_Title, C_ContentPlainText FROM V_Note WHERE C_ID = %1 AND 1 = 1")
+                                .arg(FNote);
+        const int64_t before = NotesPurged();
+        TqvTransactionScope bob(*FOther);
+        FOther->ExecuteNonQuery(
+            QStringLiteral("UPDATE V_Note SET C_Title = 'Plan %1', C_ContentPlainText = 'Version %1' WHERE C_ID = %2")
+                .arg(++version)
+                .arg(FNote));
+        IDataSetSourcePtr current = FOther->ExecuteQuery(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"),
+                                                         TqvDataSetType::dstReader);
+        current->First();
+        const int64_t saving = current->Fields()[0]->AsLargeInt();
+        TqvTransactionScope transaction(*DBFile().Conn());
+        QList<TOldVersion> old;
+        TqvFIBConnection::SetFetchedRowHook([&](const QString& ASelectSQL) {
+            if (!FRacing && ASelectSQL == sql && old.isEmpty()) {
+                bob.Commit();
+                old << OldVersionAfter(saving, before);
+            }
+        });
+        QStringList row;
+        try {
+            IDataSetSourcePtr rows = DBFile().Conn()->ExecuteQuery(sql, TqvDataSetType::dstReader);
+            rows->First();
+            row << rows->Fields()[0]->AsString() << rows->Fields()[1]->AsString();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the read failed: " << e.what();
+        }
+        TqvFIBConnection::SetFetchedRowHook({});
+        transaction.Commit();
+        EXPECT_EQ(old, QList<TOldVersion>{TOldVersion::Collected});
+        EXPECT_EQ(row, (QStringList{QStringLiteral("Plan %1").arg(version), QStringLiteral("Version %1").arg(version)}));
     }
     {
         SCOPED_TRACE("rows handed to the caller one by one");
