@@ -578,14 +578,18 @@ private:
 
 template <class TOperation> auto TqvFIBConnection::ReadAgainOnce(TOperation&& AOperation) -> decltype(AOperation())
 {
-    // A snapshot or an update transaction keeps what it reads: nothing to read again.
-    const bool readCommitted = !FUpdateTransaction.Active() && !FSnapshotRead;
     try {
         return AOperation();
     } catch (const EqvDBRecordChangedWhileReading&) {
-        if (!readCommitted)
+        // A snapshot keeps what it reads: it never meets this.
+        if (FSnapshotRead)
             throw;
     }
+    // The update transaction (read committed too, for its reads: it keeps no
+    // version that a transaction begun before it replaced) reads again what
+    // is committed now; a read outside it does so in a snapshot of its own.
+    if (FUpdateTransaction.Active())
+        return AOperation();
     const TSnapshotRead snapshot(*this);
     return AOperation();
 }
@@ -1234,11 +1238,9 @@ int64_t TqvFIBConnection::ExecuteBound(const QString& ASQL, const QVariantList& 
     // Read again only while no row went to AOnRow.
     return Guarded(
         [&] {
-            if (inUpdate)
-                return run();
             return ReadAgainOnce([&] {
                 if (delivered)
-                    throw EqvDBRecordChangedWhileReading(TqvRSStore::Sole()->RecordChangedWhileReading());
+                    RaiseRecordChangedWhileReading();
                 return run();
             });
         },

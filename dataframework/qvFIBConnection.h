@@ -290,11 +290,12 @@ private:
     // Runs AOperation; a lost connection goes to the prompt. A read outside an
     // update transaction is run once more after a reconnect.
     template <class TOperation> auto Guarded(TOperation&& AOperation, bool ARead) -> decltype(AOperation());
-    // Runs a read. One in the read-committed reading transaction that met a
-    // blob the engine let go under it (another client saved the row after it
-    // was fetched) runs once more in a read-only snapshot transaction of its
-    // own, which keeps every version it reads until it ends, so that read
-    // cannot meet it again.
+    // Runs a read. One that met a blob the engine let go under it (another
+    // client saved the row after it was fetched) runs once more: in the
+    // update transaction when one runs (a second miss raises
+    // EqvDBRecordChangedWhileReading), else in a read-only snapshot
+    // transaction of its own, which keeps every version it reads until it
+    // ends, so that read cannot meet it again.
     template <class TOperation> auto ReadAgainOnce(TOperation&& AOperation) -> decltype(AOperation());
     // While one lives, reads outside an update transaction go to a read-only
     // snapshot transaction, started at the first of them and committed when
