@@ -143,6 +143,19 @@ protected:
         return TOldVersion::Kept;
     }
 
+    // The program's read of a list's row: its title and text; none when
+    // the read fails (a failure of the test).
+    static QStringList ReadRow(const QString& ASQL)
+    {
+        try {
+            IDataSetSourcePtr rows = TXoDBFileBase::Sole()->Conn()->ExecuteQuery(ASQL, TqvDataSetType::dstReader);
+            rows->First();
+            return {rows->Fields()[0]->AsString(), rows->Fields()[1]->AsString()};
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the read failed: " << e.what();
+        }
+        return {};
+    }
     // Whether a save of OtherClientSaves is under way.
     struct TRacing {
         explicit TRacing(bool& AFlag) : Flag(AFlag) { Flag = true; }
@@ -207,14 +220,7 @@ TEST_F(SharedLoadsServerTest, AReadOfRowsThatMeetsACollectedBlobReadsAgainOrSays
             if (!FRacing && ASelectSQL == sql && old.size() < 1000)
                 old << OtherClientSaves(++version);
         });
-        QStringList row;
-        try {
-            IDataSetSourcePtr rows = DBFile().Conn()->ExecuteQuery(sql, TqvDataSetType::dstReader);
-            rows->First();
-            row << rows->Fields()[0]->AsString() << rows->Fields()[1]->AsString();
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "the read failed: " << e.what();
-        }
+        const QStringList row = ReadRow(sql);
         TqvFIBConnection::SetFetchedRowHook({});
         EXPECT_EQ(old, (QList<TOldVersion>{TOldVersion::Collected, TOldVersion::Held}));
         EXPECT_EQ(row, (QStringList{QStringLiteral("Plan 2"), QStringLiteral("Version 2")}));
@@ -243,14 +249,7 @@ TEST_F(SharedLoadsServerTest, AReadOfRowsThatMeetsACollectedBlobReadsAgainOrSays
                 old << OldVersionAfter(saving, before);
             }
         });
-        QStringList row;
-        try {
-            IDataSetSourcePtr rows = DBFile().Conn()->ExecuteQuery(sql, TqvDataSetType::dstReader);
-            rows->First();
-            row << rows->Fields()[0]->AsString() << rows->Fields()[1]->AsString();
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "the read failed: " << e.what();
-        }
+        const QStringList row = ReadRow(sql);
         TqvFIBConnection::SetFetchedRowHook({});
         transaction.Commit();
         EXPECT_EQ(old, QList<TOldVersion>{TOldVersion::Collected});
