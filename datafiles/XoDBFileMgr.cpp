@@ -316,7 +316,8 @@ bool EndDeadBackupLock(TXoDBFileBase& ADBFile, bool ABackupDied)
 
 // How the open file was reached, to reach it again the same way after it was
 // closed for a backup, a restore or a compaction: a file on a server through
-// the server with the same login, a local file decrypted and opened.
+// the server with the same login, a local file decrypted and opened, and the
+// mode its encrypted form takes again when it is closed.
 struct TOpenedFile {
     QString FilePathName;
     QString Password;
@@ -324,11 +325,13 @@ struct TOpenedFile {
     QString CloudAccountID;
     QString UserName;
     QString UserPassword;
+    int EncryptedFileMode = -1;
 
     static TOpenedFile Of(const TXoDBFileBase& ADBFile)
     {
         return TOpenedFile{ADBFile.FilePathName(),   ADBFile.Password(), ADBFile.Server(),
-                           ADBFile.CloudAccountID(), ADBFile.UserName(), ADBFile.UserPassword()};
+                           ADBFile.CloudAccountID(), ADBFile.UserName(), ADBFile.UserPassword(),
+                           ADBFile.EncryptedFileMode()};
     }
     bool OnServer() const { return !Server.isEmpty(); }
     // Opens AFilePathName (the file that was open, or one put in its place)
@@ -342,7 +345,16 @@ struct TOpenedFile {
         else {
             TXoDBFileEncryptionFacade::Decrypt(AFilePathName, APassword);
             ADBFile.Open(AFilePathName, APassword);
+            KeepMode(ADBFile, AFilePathName);
         }
+    }
+    // The local file opened again at its own name (the file that was open,
+    // or one put in its place) takes its encrypted form again with the mode
+    // that form had when it was first opened: every close forgets it.
+    void KeepMode(TXoDBFileBase& ADBFile, const QString& AFilePathName) const
+    {
+        if (EncryptedFileMode >= 0 && !OnServer() && CloudAccountID.isEmpty() && SamePath(AFilePathName, FilePathName))
+            ADBFile.SetEncryptedFileMode(EncryptedFileMode);
     }
     void Reopen(TXoDBFileBase& ADBFile) const { Reopen(ADBFile, FilePathName, Password); }
 };
@@ -1764,10 +1776,12 @@ TRestoreResult TXoDBFileMgr::Restore(const QString& ABackupFile, const QString& 
     // 8-9: the restored file opens (through the server when it replaced a
     // file open there), keeping the password of the file it replaced.
     try {
-        if (overOpenFile && opened.OnServer())
+        if (overOpenFile && opened.OnServer()) {
             opened.Reopen(*dbFile, target, password);
-        else
+        } else {
             dbFile->Open(target, password);
+            opened.KeepMode(*dbFile, target);
+        }
         if (overOpenFile && password != openPassword)
             dbFile->ChangePassword(password, openPassword);
     } catch (const std::exception&) {

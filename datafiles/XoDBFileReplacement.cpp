@@ -390,7 +390,16 @@ bool TXoDBFileReplacement::PutBackSetAsideFile(const QString& AFilePathName)
         const QString setAside = InFolder(folder, aside);
         if (!QFileInfo(setAside).isFile() || FolderHeldOpen(folder.filePath()))
             continue;
-        if (TFileUtils::RenameFile(setAside, info.absoluteFilePath()) != 0) {
+        // The name is free, unless another program makes a file there
+        // meanwhile: that file stays, and the file set aside is kept beside
+        // it by the sweep.
+        if (TFileUtils::RenameFileNoReplace(setAside, info.absoluteFilePath()) != 0) {
+            if (errno == EEXIST) {
+                QFile keep(InFolder(folder, KeepPreviousMark()));
+                if (!keep.open(QIODevice::WriteOnly))
+                    ReportFileError(QStringLiteral("marking the file set aside to be kept in "), folder.filePath());
+                return false;
+            }
             ReportFileError(QStringLiteral("putting back "), AFilePathName);
             continue;
         }

@@ -168,8 +168,11 @@ public:
     // when one waits for the name: asked before anything is written there.
     static void RefuseWhileSetAsideFileWaits(const QString& AFilePathName);
     // Puts back a file set aside in a work folder beside AFilePathName while
-    // no file has the name and nobody works in that folder. Called only when
-    // a file is opened by its name. True when a file was put back.
+    // no file has the name and nobody works in that folder, never over a
+    // file another program makes at the name meanwhile: the file set aside is
+    // then marked to be kept beside it (the sweep gives it a name of its
+    // own). Called only when a file is opened by its name. True when a file
+    // was put back.
     static bool PutBackSetAsideFile(const QString& AFilePathName);
     // Removes what interrupted work on AFilePathName left beside it, as listed
     // above; never a file set aside that waits for its name or is kept. Dead

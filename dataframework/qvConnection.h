@@ -69,6 +69,12 @@ class EqvDBFileNoAccess : public EqvDBException {
 public:
     using EqvDBException::EqvDBException;
 };
+// A read met a part of a row (a blob) that the engine let go because another
+// user saved the row meanwhile ("RecordChangedWhileReading").
+class EqvDBRecordChangedWhileReading : public EqvDBException {
+public:
+    using EqvDBException::EqvDBException;
+};
 
 // The key column list of a table opened for update ("C_ID", or several names
 // separated by ";").

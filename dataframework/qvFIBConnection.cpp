@@ -50,6 +50,13 @@ TqvTerminator& Terminator()
     return terminator;
 }
 
+TqvFIBConnection::TFetchedRowHook& FetchedRowHook()
+{
+    static TqvFIBConnection::TFetchedRowHook hook;
+    [[maybe_unused]] static const bool kept = KeepState(hook);
+    return hook;
+}
+
 // --- SQL text helpers -----------------------------------------------------------------------
 
 // The name upper-cased as the catalogue stores it; plain ASCII names (all the
@@ -146,6 +153,34 @@ TFbParamBlock ReadTransactionParams()
     TFbParamBlock tpb(Firebird::IXpbBuilder::TPB);
     tpb.Tag(isc_tpb_read).Tag(isc_tpb_read_committed).Tag(isc_tpb_rec_version).Tag(isc_tpb_nowait);
     return tpb;
+}
+
+// The reads of one record: one version of the database, kept for them.
+TFbParamBlock SnapshotTransactionParams()
+{
+    TFbParamBlock tpb(Firebird::IXpbBuilder::TPB);
+    tpb.Tag(isc_tpb_read).Tag(isc_tpb_concurrency).Tag(isc_tpb_nowait);
+    return tpb;
+}
+
+// The engine let go of a blob the read fetched the id of: the version of the
+// row that held it was collected after another transaction replaced it.
+bool IsCollectedBlob(const EFirebirdError& AError)
+{
+    if (AError.HasErrorCode(isc_bad_segstr_id))
+        return true;
+    // The engine says so in a text of its own.
+    if (!AError.HasErrorCode(isc_random))
+        return false;
+    for (const EFirebirdError::TArg& arg : AError.Args())
+        if (arg.Type == isc_arg_string && arg.Text == QLatin1String("BLOB not found"))
+            return true;
+    return false;
+}
+
+[[noreturn]] void RaiseRecordChangedWhileReading()
+{
+    throw EqvDBRecordChangedWhileReading(TqvRSStore::Sole()->RecordChangedWhileReading());
 }
 
 TFbParamBlock UpdateTransactionParams()
@@ -275,12 +310,21 @@ bool TqvFIBDataSet::FetchRow()
     const TFbTextEncoding encoding = database->TextEncoding();
     TFbResultSet cursor = pending->Statement.OpenCursor(pending->Transaction, nullptr);
     const unsigned count = pending->Row.Count();
-    while (cursor.FetchNext(pending->Row.Data())) {
-        TRowCells cells = AddFetchedRow();
-        for (unsigned i = 0; i < count; ++i) {
-            QVariant value = pending->Row.Value(i, encoding, attachment, pending->Transaction);
-            cells[static_cast<int>(i)].swap(value); // the new cell was Null
+    const TqvFIBConnection::TFetchedRowHook& fetched = FetchedRowHook();
+    try {
+        while (cursor.FetchNext(pending->Row.Data())) {
+            if (fetched)
+                fetched(FSelectSQL);
+            TRowCells cells = AddFetchedRow();
+            for (unsigned i = 0; i < count; ++i) {
+                QVariant value = pending->Row.Value(i, encoding, attachment, pending->Transaction);
+                cells[static_cast<int>(i)].swap(value); // the new cell was Null
+            }
         }
+    } catch (const EFirebirdError& e) {
+        if (IsCollectedBlob(e))
+            RaiseRecordChangedWhileReading();
+        throw;
     }
     cursor.Close();
     pending->Statement.Free();
@@ -507,9 +551,53 @@ auto TqvFIBConnection::Guarded(TOperation&& AOperation, bool ARead) -> decltype(
     return AOperation();
 }
 
+class TqvFIBConnection::TSnapshotRead {
+public:
+    explicit TSnapshotRead(TqvFIBConnection& AConnection) : FConnection(AConnection)
+    {
+        FConnection.FSnapshotRead = true;
+    }
+    ~TSnapshotRead()
+    {
+        FConnection.FSnapshotRead = false;
+        // It only read: a commit that fails (the connection is gone) loses nothing.
+        if (FConnection.FSnapshotTransaction.Active()) {
+            try {
+                FConnection.FSnapshotTransaction.Commit();
+            } catch (const std::exception&) {
+                FConnection.FSnapshotTransaction.RollbackQuietly();
+            }
+        }
+    }
+    TSnapshotRead(const TSnapshotRead&) = delete;
+    TSnapshotRead& operator=(const TSnapshotRead&) = delete;
+
+private:
+    TqvFIBConnection& FConnection;
+};
+
+template <class TOperation> auto TqvFIBConnection::ReadAgainOnce(TOperation&& AOperation) -> decltype(AOperation())
+{
+    try {
+        return AOperation();
+    } catch (const EqvDBRecordChangedWhileReading&) {
+        // A snapshot keeps what it reads: it never meets this.
+        if (FSnapshotRead)
+            throw;
+    }
+    // The update transaction (read committed too, for its reads: it keeps no
+    // version that a transaction begun before it replaced) reads again what
+    // is committed now; a read outside it does so in a snapshot of its own.
+    if (FUpdateTransaction.Active())
+        return AOperation();
+    const TSnapshotRead snapshot(*this);
+    return AOperation();
+}
+
 void TqvFIBConnection::DropAttachmentState() noexcept
 {
     FreeWriteStatements();
+    FSnapshotTransaction.RollbackQuietly();
     FReadTransaction.RollbackQuietly();
     FUpdateTransaction.RollbackQuietly();
     FSavePoints.clear();
@@ -617,11 +705,25 @@ Firebird::ITransaction* TqvFIBConnection::ReadingTransaction()
 {
     if (FUpdateTransaction.Active())
         return FUpdateTransaction.Get();
+    if (FSnapshotRead) {
+        if (!FSnapshotTransaction.Active()) {
+            const TFbParamBlock tpb = SnapshotTransactionParams();
+            FSnapshotTransaction = FDatabase->Attachment().StartTransaction(&tpb);
+        }
+        return FSnapshotTransaction.Get();
+    }
     if (!FReadTransaction.Active()) {
         const TFbParamBlock tpb = ReadTransactionParams();
         FReadTransaction = FDatabase->Attachment().StartTransaction(&tpb);
     }
     return FReadTransaction.Get();
+}
+
+TqvFIBConnection::TFetchedRowHook TqvFIBConnection::SetFetchedRowHook(TFetchedRowHook AHook)
+{
+    TFetchedRowHook previous = std::move(FetchedRowHook());
+    FetchedRowHook() = std::move(AHook);
+    return previous;
 }
 
 // --- opening --------------------------------------------------------------------------------
@@ -698,6 +800,7 @@ void TqvFIBConnection::DoClose()
 {
     FreeWriteStatements();
     if (FDatabase->Connected()) {
+        FSnapshotTransaction.RollbackQuietly();
         FUpdateTransaction.RollbackQuietly();
         FSavePoints.clear();
         TransactionLevelsLost();
@@ -923,8 +1026,9 @@ IDataSetSourcePtr TqvFIBConnection::ExecuteDataSet(const QString& ASQL, bool AOn
 {
     if (!GetActive())
         throw EInvalidOperation(QStringLiteral("The database is not open"));
-    std::unique_ptr<TqvFIBDataSet> dataSet =
-        Guarded([&] { return DoCreateDataSet(ASQL, AOnline, AReader, AUpdateTableName, false, nullptr); }, true);
+    std::unique_ptr<TqvFIBDataSet> dataSet = Guarded(
+        [&] { return ReadAgainOnce([&] { return DoCreateDataSet(ASQL, AOnline, AReader, AUpdateTableName, false, nullptr); }); },
+        true);
     return TDataSetSource::Create(std::move(dataSet));
 }
 
@@ -990,7 +1094,7 @@ void TqvFIBConnection::ReQuery(const IDataSetSourcePtr& ADataSetSource, const QS
     dataSet->SetSelectSQL(ASQL);
     dataSet->SetStructureOnly(false);
     dataSet->FPreset.reset();
-    Guarded([dataSet] { dataSet->Open(); }, true);
+    Guarded([&] { ReadAgainOnce([dataSet] { dataSet->Open(); }); }, true);
 }
 
 void TqvFIBConnection::ReSort(const IDataSetSourcePtr& ADataSetSource, const QString& ASort, bool bReQuery)
@@ -1007,7 +1111,7 @@ void TqvFIBConnection::ReSort(const IDataSetSourcePtr& ADataSetSource, const QSt
     auto* fibDataSet = dynamic_cast<TqvFIBDataSet*>(dataSet);
     const TDataSetControlsGuard controls(dataSet);
     if (bReQuery && fibDataSet)
-        Guarded([fibDataSet] { fibDataSet->FullRefresh(); }, true);
+        Guarded([&] { ReadAgainOnce([fibDataSet] { fibDataSet->FullRefresh(); }); }, true);
     bool known = valid;
     for (const TSortField& field : fields)
         known = known && dataSet->FindField(field.FieldName) != nullptr;
@@ -1068,6 +1172,7 @@ int64_t TqvFIBConnection::ExecuteBound(const QString& ASQL, const QVariantList& 
     if (!GetActive())
         throw EInvalidOperation(QStringLiteral("The database is not open"));
     const bool inUpdate = FUpdateTransaction.Active();
+    bool delivered = false;
     auto run = [&]() -> int64_t {
         TFbAttachment& attachment = FDatabase->Attachment();
         const TFbTextEncoding encoding = FDatabase->TextEncoding();
@@ -1106,20 +1211,40 @@ int64_t TqvFIBConnection::ExecuteBound(const QString& ASQL, const QVariantList& 
         }
         TFbResultSet cursor = statement->Statement.OpenCursor(transaction, input.Data());
         QVariantList row;
+        const TFetchedRowHook& fetched = FetchedRowHook();
         while (cursor.FetchNext(output.Data())) {
+            if (fetched)
+                fetched(ASQL);
             row.clear();
             row.reserve(count);
-            for (unsigned i = 0; i < count; ++i)
-                row.append(binaryBlob[i] || output.IsNull(i)
-                               ? QVariant()
-                               : output.Value(i, encoding, attachment.Get(), transaction));
-            if (AOnRow)
+            try {
+                for (unsigned i = 0; i < count; ++i)
+                    row.append(binaryBlob[i] || output.IsNull(i)
+                                   ? QVariant()
+                                   : output.Value(i, encoding, attachment.Get(), transaction));
+            } catch (const EFirebirdError& e) {
+                if (IsCollectedBlob(e))
+                    RaiseRecordChangedWhileReading();
+                throw;
+            }
+            if (AOnRow) {
+                delivered = true;
                 AOnRow(row);
+            }
         }
         cursor.Close();
         return 0;
     };
-    return Guarded(run, !inUpdate);
+    // Read again only while no row went to AOnRow.
+    return Guarded(
+        [&] {
+            return ReadAgainOnce([&] {
+                if (delivered)
+                    RaiseRecordChangedWhileReading();
+                return run();
+            });
+        },
+        !inUpdate);
 }
 
 void TqvFIBConnection::ExecuteScript(const QString& ASQL)

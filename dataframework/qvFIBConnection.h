@@ -274,6 +274,14 @@ public:
     static std::shared_ptr<IqvLostConnectionPrompt> GetLostConnectionPrompt();
     static void SetTerminator(TqvTerminator ATerminator);
 
+    // Tests: called after a data set (or ExecuteBound) fetched a row and
+    // before it reads the row's values (its blobs among them), with the
+    // statement; what
+    // another client does meanwhile happens between the two. Answers the hook
+    // it replaced; empty: none.
+    using TFetchedRowHook = std::function<void(const QString& ASelectSQL)>;
+    static TFetchedRowHook SetFetchedRowHook(TFetchedRowHook AHook);
+
 private:
     friend class TqvFIBDataSet;
 
@@ -282,6 +290,17 @@ private:
     // Runs AOperation; a lost connection goes to the prompt. A read outside an
     // update transaction is run once more after a reconnect.
     template <class TOperation> auto Guarded(TOperation&& AOperation, bool ARead) -> decltype(AOperation());
+    // Runs a read. One that met a blob the engine let go under it (another
+    // client saved the row after it was fetched) runs once more: in the
+    // update transaction when one runs (a second miss raises
+    // EqvDBRecordChangedWhileReading), else in a read-only snapshot
+    // transaction of its own, which keeps every version it reads until it
+    // ends, so that read cannot meet it again.
+    template <class TOperation> auto ReadAgainOnce(TOperation&& AOperation) -> decltype(AOperation());
+    // While one lives, reads outside an update transaction go to a read-only
+    // snapshot transaction, started at the first of them and committed when
+    // it goes.
+    class TSnapshotRead;
     bool DatabaseLostConnect();
     void DropAttachmentState() noexcept;
     void FreeWriteStatements() noexcept;
@@ -310,6 +329,9 @@ private:
     std::unique_ptr<TqvFIBDatabase> FDatabase;
     TFbTransaction FReadTransaction;
     TFbTransaction FUpdateTransaction;
+    // The snapshot of the reads while a TSnapshotRead lives.
+    TFbTransaction FSnapshotTransaction;
+    bool FSnapshotRead = false;
     QStringList FSavePoints;
     bool FAutoCommit = false;
     bool FInLostConnect = false;

@@ -837,18 +837,37 @@ int TFileUtils::RenameFileNoReplace(const QString& AOld, const QString& ANew)
         }
         return 0;
     }
-    // No hard links either (FAT, exFAT, some network and FUSE mounts): a
-    // rename once the name was found free.
+    // No hard links either (FAT, exFAT, some network and FUSE mounts): the
+    // name is taken first by an empty file of this program's, made only where
+    // the name is free (which is one step on these systems too) and with no
+    // rights, so that no other program makes or writes a file there; then
+    // the file is renamed over that one, unless it is no longer the empty one
+    // made here.
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
         return -1;
-    struct stat info = {};
-    if (::lstat(to.constData(), &info) == 0) {
+    const int fd = ::open(to.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    struct stat taken = {};
+    const bool known = ::fstat(fd, &taken) == 0;
+    ::close(fd);
+    // The name still holds the empty file made here.
+    const auto stillOurs = [&] {
+        struct stat now = {};
+        return known && ::lstat(to.constData(), &now) == 0 && now.st_dev == taken.st_dev &&
+               now.st_ino == taken.st_ino && S_ISREG(now.st_mode) && now.st_size == 0;
+    };
+    if (!stillOurs()) {
         errno = EEXIST;
         return -1;
     }
-    if (errno != ENOENT)
-        return -1;
-    return RenameFile(AOld, ANew);
+    if (RenameFile(AOld, ANew) == 0)
+        return 0;
+    const int error = errno;
+    if (stillOurs())
+        ::unlink(to.constData());
+    errno = error;
+    return -1;
 }
 
 bool TFileUtils::SafeCopyFile(const QString& ASource, const QString& ADest)

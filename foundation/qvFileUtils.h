@@ -202,9 +202,12 @@ public:
     // file system cannot rename so (EINVAL: NFS), a hard link takes the name,
     // which is refused alike when it is taken, and then the old name goes;
     // where it has no hard links either (EPERM, EOPNOTSUPP or ENOSYS: FAT,
-    // some network and FUSE mounts), a rename (RenameFile) once the name was
-    // found free, which is no longer one step: a file that takes the name in
-    // between is replaced.
+    // some network and FUSE mounts), the name is first taken by an empty file
+    // made only where it is free, with no rights, and the file is renamed
+    // over that one (RenameFile) while it is still that empty file: a file
+    // another program makes at the name meanwhile is never replaced (its
+    // maker is told the name is taken), and one that was there first gives
+    // EEXIST. A failed rename gives the name back.
     static int RenameFileNoReplace(const QString& AOld, const QString& ANew);
 
     // True when the block device (a path such as "/dev/sdb1" or a kernel name)

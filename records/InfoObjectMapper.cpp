@@ -903,9 +903,11 @@ void TInfoObjectMapper::ExecuteMoveRecord(TInfoClass AInfoClass, int32_t AFromRe
 
     bool changed = false;
     TRecordNewOrderInfo info;
-    {
-        // One transaction around the whole move: room the order makes for it
-        // goes again when the move fails.
+    // One transaction around the whole move: room the order makes for it goes
+    // again when the move fails. Any row of it that another client is changing
+    // at the moment (the moved record too) refuses the move in the program's
+    // words.
+    WriteTaskTree([&] {
         TqvTransactionScope trans(*conn);
         // The place, and the new parent with the tasks above it, are locked
         // before the order is read, so that a move of another client to the
@@ -952,7 +954,7 @@ void TInfoObjectMapper::ExecuteMoveRecord(TInfoClass AInfoClass, int32_t AFromRe
             conn->ExecuteNonQuery(Format(QStringLiteral("UPDATE %s SET C_LastModificationTime = %s WHERE C_ID = %d"),
                                          table, conn->DateTimeToSQL(Now()), AFromRecordID));
         trans.Commit();
-    }
+    });
 
     // The changed records are announced once the move stands.
     TDomainNotificationMgr* mgr = TDomainNotificationMgr::Sole(true);

@@ -59,7 +59,9 @@ public:
     // order of its kind, optionally under a new parent (NullID: none). The
     // place and the new parent are locked first (LockOrderPlace, LockParents),
     // then the change is worked out before anything is written; a record that
-    // is gone, or an order without room, raises and writes nothing.
+    // is gone, or an order without room, raises and writes nothing. A row of
+    // the move that another client is changing at that moment (the moved
+    // record among them) refuses it: EqvDBException "TaskTreeChangedByAnotherUser".
     static void ExecuteMoveRecord(TInfoClass AInfoClass, int32_t AFromRecordID, int32_t AToRecordID,
                                   TMoveRecordPosition APosition, int32_t ANewParentID, bool ANeedsSetNewParentID);
 

@@ -561,6 +561,75 @@ TEST_F(XoDBFileMgrTest, TheClearFormOfAProtectedFileIsItsOwnersAloneAndTheEncryp
     }
 }
 
+// Every kind of work that closes the open protected file and opens it again
+// (compaction, a backup, a restore of its own backup, Save As for the other
+// organiser, a Save As whose copy failed) keeps the mode of its encrypted
+// form: closed afterwards, the file takes that form with the mode it had
+// before it was opened.
+TEST_F(XoDBFileMgrTest, TheEncryptedFormKeepsItsModeAfterEveryKindOfWorkOnTheOpenFile)
+{
+    const QString right = QStringLiteral("right");
+    const auto modeOf = [](const QString& APath) {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    QString copyName;
+    Dialogs().OnSaveDialog = [&](const TXoFileDialogParams&, QString& AName) {
+        AName = copyName;
+        return true;
+    };
+    const struct {
+        const char* Name;
+        std::function<void(const QString& APath)> Work;
+    } works[] = {
+        {"compacted", [this](const QString&) { Mgr().Compact(); }},
+        {"backed up", [this](const QString& APath) { EXPECT_TRUE(Mgr().Backup(APath + QStringLiteral("bak"))); }},
+        {"restored from its backup",
+         [this](const QString& APath) {
+             const QString backup = APath + QStringLiteral("bak");
+             ASSERT_TRUE(Mgr().Backup(backup));
+             EXPECT_EQ(Mgr().Restore(backup), TRestoreResult::rrSuccess) << Dialogs().Messages.join('|').toStdString();
+         }},
+        {"copied for the other organiser",
+         [&](const QString& APath) {
+             copyName = APath + QStringLiteral(".copy");
+             EXPECT_TRUE(Mgr().SaveAsCorvellanPIMFile());
+         }},
+        {"reopened after a failed Save As",
+         [&](const QString& APath) {
+             copyName = APath + QStringLiteral(".copy");
+             TXoDBFileMgr::SetCopyFileFunc([](const QString&, const QString&, QString& AError) {
+                 AError = QStringLiteral("no space");
+                 return false;
+             });
+             EXPECT_FALSE(Mgr().SaveAs());
+             TXoDBFileMgr::SetCopyFileFunc({});
+         }},
+    };
+    int run = 0;
+    for (const auto& work : works) {
+        for (const int mode : {0644, 0640}) {
+            SCOPED_TRACE(std::string(work.Name) + ", " + QString::number(mode, 8).toStdString());
+            const QString folder = FilePath(QStringLiteral("run-%1").arg(++run));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString path = MakeEncryptedFileWithRows(QStringLiteral("run-%1/Notes.cvqw").arg(run), right, 3);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+            AnswerPasswords({right});
+            ASSERT_TRUE(Mgr().Open(path)) << Dialogs().Messages.join('|').toStdString();
+            Dialogs().Messages.clear();
+
+            work.Work(path);
+            ASSERT_TRUE(IsOpen(path)) << Dialogs().Messages.join('|').toStdString();
+            EXPECT_EQ(Rows(), 3);
+            EXPECT_EQ(modeOf(path), 0600) << "the clear form is its owner's alone";
+
+            DBFile().Close({}, true, false);
+            EXPECT_EQ(StoredFileKind(path), QStringLiteral("encrypted"));
+            EXPECT_EQ(modeOf(path), mode);
+        }
+    }
+}
+
 TEST_F(XoDBFileMgrTest, ARememberedPasswordIsUsedOnlyOnAHiddenStart)
 {
     const QString path = MakeFile(QStringLiteral("Notes.cvqw"), QStringLiteral("right"));

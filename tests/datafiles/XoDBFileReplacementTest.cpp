@@ -232,6 +232,69 @@ TEST_F(XoDBFileReplacementTest, TheNextOpenPutsBackOrKeepsEverySetAsideFileAndSw
     }
 }
 
+// A file set aside waits for its name; a file that another program makes at
+// that name while the next open puts the set-aside file back is never
+// replaced, and the set-aside file is kept beside it under a name of its own:
+// on a file system with the rename that never replaces, and on one with
+// neither that rename nor hard links.
+TEST_F(XoDBFileReplacementTest, APutBackNeverReplacesAFileMadeAtTheNameMeanwhile)
+{
+    for (const bool noReplaceRename : {true, false}) {
+        SCOPED_TRACE(noReplaceRename ? "with the rename that never replaces" : "without it and hard links");
+        QDir(FDir.Path()).removeRecursively();
+        QDir().mkpath(FDir.Path());
+        DeadFolder(1);
+        FDir.WriteFile(QStringLiteral("Notes.cvqw[1].fbktmp/previous.cvqw"), "old");
+        ASSERT_FALSE(TXoDBFileReplacement::SetAsideFileWaiting(File()).isEmpty());
+        bool made = false;
+        bool tried = false;
+        const auto otherProgramMakesItsFile = [&](const char* ANew) {
+            if (tried || QFile::decodeName(ANew) != File())
+                return;
+            tried = true;
+            // It makes its file only where the name is free.
+            const int fd = ::open(ANew, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0)
+                return;
+            made = ::write(fd, "another's", 9) == 9;
+            ::close(fd);
+        };
+        TFileUtils::TFileSystemCalls calls;
+        calls.Rename = [&](const char* AOld, const char* ANew) {
+            otherProgramMakesItsFile(ANew);
+            return ::rename(AOld, ANew);
+        };
+        calls.RenameNoReplace = [&](const char* AOld, const char* ANew) {
+            if (!noReplaceRename) {
+                errno = EINVAL;
+                return -1;
+            }
+            otherProgramMakesItsFile(ANew);
+            return ::renameat2(AT_FDCWD, AOld, AT_FDCWD, ANew, RENAME_NOREPLACE);
+        };
+        calls.Link = [&](const char* AOld, const char* ANew) {
+            if (!noReplaceRename) {
+                errno = EPERM;
+                return -1;
+            }
+            return ::link(AOld, ANew);
+        };
+        const TFileUtils::TFileSystemCalls previous = TFileUtils::SetFileSystemCalls(calls);
+        const bool putBack = TXoDBFileReplacement::PutBackSetAsideFile(File());
+        TFileUtils::SetFileSystemCalls(previous);
+        TXoDBFileReplacement::SweepLeftovers(File());
+        EXPECT_TRUE(tried);
+        if (made) {
+            EXPECT_FALSE(putBack);
+            EXPECT_EQ(Entries(), QStringList({"Notes.cvqw=another's", "Notes[1].cvqw=old"}));
+        } else {
+            // The other program found the name taken by the file put back.
+            EXPECT_TRUE(putBack);
+            EXPECT_EQ(Entries(), QStringList({"Notes.cvqw=old"}));
+        }
+    }
+}
+
 // A backup's dead work folder stays through the sweep that a connection makes
 // before it has ended the backup's lock; the sweep after takes it.
 TEST_F(XoDBFileReplacementTest, ADeadBackupLockStaysUntilItsLockIsEnded)

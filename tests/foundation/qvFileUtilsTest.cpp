@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -262,6 +263,107 @@ TEST(TFileUtils, ARenameWithoutReplacingTakesOnlyAFreeName)
         EXPECT_EQ(FileNames(dir.Path()), QStringList({"free.dat", "taken.dat"}));
         TFileUtils::SetFileSystemCalls(previous);
     }
+}
+
+// Where the file system has neither the rename that never replaces nor hard
+// links, another program may make a file at the name at any moment: before
+// the rename looks at the name, or while the file is being renamed. Its file
+// is never replaced: either the other program is told that the name is taken
+// (its file was never made), or the rename answers EEXIST and both files stay.
+// A rename that fails leaves nothing at the name.
+namespace {
+
+// A file system with neither the rename that never replaces (the flag is
+// refused with EINVAL) nor hard links (EPERM), renaming with ARename.
+TFileUtils::TFileSystemCalls WithoutNoReplaceRenameOrLinks(std::function<int(const char*, const char*)> ARename)
+{
+    TFileUtils::TFileSystemCalls calls;
+    calls.RenameNoReplace = [](const char*, const char*) {
+        errno = EINVAL;
+        return -1;
+    };
+    calls.Link = [](const char*, const char*) {
+        errno = EPERM;
+        return -1;
+    };
+    calls.Rename = std::move(ARename);
+    return calls;
+}
+
+} // namespace
+
+TEST(TFileUtils, ARenameWithoutReplacingNeverReplacesAFileMadeAtTheNameMeanwhile)
+{
+    enum class TWhen { BeforeTheNameIsLookedAt, WhileTheFileIsRenamed };
+    const struct {
+        const char* Name;
+        TWhen When;
+    } cases[] = {
+        {"made before the name is looked at", TWhen::BeforeTheNameIsLookedAt},
+        {"made while the file is renamed", TWhen::WhileTheFileIsRenamed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestDir dir;
+        const QString file = dir.WriteFile("file.dat", "mine");
+        const QString target = dir.FilePath("target.dat");
+        // The other program makes its file only where the name is free, as
+        // careful programs do; it knows whether it made it.
+        bool otherMade = false;
+        int otherError = 0;
+        const auto otherProgramMakesItsFile = [&] {
+            const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                otherError = errno;
+                return;
+            }
+            otherMade = ::write(fd, "another's", 9) == 9;
+            ::close(fd);
+        };
+        TFileUtils::TFileSystemCalls calls = WithoutNoReplaceRenameOrLinks([&](const char* AOld, const char* ANew) {
+            if (c.When == TWhen::WhileTheFileIsRenamed)
+                otherProgramMakesItsFile();
+            return ::rename(AOld, ANew);
+        });
+        calls.Link = [&](const char*, const char*) {
+            if (c.When == TWhen::BeforeTheNameIsLookedAt)
+                otherProgramMakesItsFile();
+            errno = EPERM;
+            return -1;
+        };
+        const TFileUtils::TFileSystemCalls previous = TFileUtils::SetFileSystemCalls(calls);
+        errno = 0;
+        const int result = TFileUtils::RenameFileNoReplace(file, target);
+        const int error = errno;
+        TFileUtils::SetFileSystemCalls(previous);
+        if (otherMade) {
+            EXPECT_EQ(result, -1) << "the other program's file was replaced";
+            EXPECT_EQ(error, EEXIST);
+            EXPECT_EQ(ReadWholeFile(target), "another's");
+            EXPECT_EQ(ReadWholeFile(file), "mine");
+        } else {
+            EXPECT_EQ(otherError, EEXIST) << "the other program was not told that the name is taken";
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(ReadWholeFile(target), "mine");
+            EXPECT_EQ(FileNames(dir.Path()), QStringList({"target.dat"}));
+        }
+    }
+
+    // A rename that fails (here the system's) leaves the name free again and
+    // the file where it was.
+    TTestDir dir;
+    const QString file = dir.WriteFile("file.dat", "mine");
+    const TFileUtils::TFileSystemCalls previous =
+        TFileUtils::SetFileSystemCalls(WithoutNoReplaceRenameOrLinks([](const char*, const char*) {
+            errno = EIO;
+            return -1;
+        }));
+    errno = 0;
+    EXPECT_EQ(TFileUtils::RenameFileNoReplace(file, dir.FilePath("target.dat")), -1);
+    EXPECT_EQ(errno, EIO);
+    TFileUtils::SetFileSystemCalls(previous);
+    EXPECT_EQ(FileNames(dir.Path()), QStringList({"file.dat"}));
+    EXPECT_EQ(ReadWholeFile(file), "mine");
 }
 
 // What private work names while it runs (a folder, a file) is removed by

@@ -36,9 +36,10 @@ TEST(qvRSStore, HasEveryTextOnceWithItsEnglishDefault)
     // file that is missing, one that cannot be read) and the update check's
     // window; three of the rich-text frame (a file link to confirm, a link
     // that cannot be opened, a document that can only be edited as text),
-    // and its font size box's refusal of a size out of range.
-    EXPECT_EQ(TqvRSStore::Count(), 117);
-    EXPECT_EQ(FoldedKeys<TqvRSStore>().size(), 117);
+    // and its font size box's refusal of a size out of range; and a read that
+    // met a part of a row another user's save let go.
+    EXPECT_EQ(TqvRSStore::Count(), 118);
+    EXPECT_EQ(FoldedKeys<TqvRSStore>().size(), 118);
     TqvRSStore* store = TqvRSStore::Sole();
     EXPECT_EQ(store->MsgDlgYes(), QStringLiteral("&Yes"));
     EXPECT_EQ(store->MsgDlgYesToAll(), QStringLiteral("Yes to &All"));

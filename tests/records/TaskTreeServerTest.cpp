@@ -189,6 +189,50 @@ TEST_F(TaskTreeServerTest, TwoMovesToOnePlaceAtOnceAreTakenInTurn)
     }
 }
 
+// Two clients move the same task at once, to different places (next to other
+// tasks, under a parent, back to the top): while the first one's move is not
+// committed the second is refused in the program's words, never the engine's,
+// and once it is, the second's move stands.
+TEST_F(TaskTreeServerTest, TwoMovesOfOneTaskAtOnceAreTakenInTurn)
+{
+    using TPosition = TMoveRecordPosition;
+    const int32_t first = NewTask(QStringLiteral("First"));
+    const int32_t parent = NewTask(QStringLiteral("Project"));
+    NewTask(QStringLiteral("Between"));
+    const int32_t last = NewTask(QStringLiteral("Last"));
+    const int32_t moved = NewTask(QStringLiteral("Moved"));
+    const struct {
+        const char* Name;
+        std::function<void()> First;
+        std::function<void()> Second;
+        int32_t Parent; // the task's parent once both moves stand
+    } cases[] = {
+        {"before the first task, and after the last",
+         [&] { TInfoObjectMapper::ExecuteMoveRecord(TTask::InfoClass(), moved, first, TPosition::mrpBefore, NullID, false); },
+         [&] { TInfoObjectMapper::ExecuteMoveRecord(TTask::InfoClass(), moved, last, TPosition::mrpAfter, NullID, false); },
+         NullID},
+        {"under a parent, and after the last task", [&] { MoveUnder(moved, parent); },
+         [&] { TInfoObjectMapper::ExecuteMoveRecord(TTask::InfoClass(), moved, last, TPosition::mrpAfter, NullID, false); },
+         parent},
+        {"back to the top, and under the parent",
+         [&] { TInfoObjectMapper::ExecuteMoveRecord(TTask::InfoClass(), moved, first, TPosition::mrpBefore, NullID, true); },
+         [&] { MoveUnder(moved, parent); }, parent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QString refused;
+        {
+            TqvTransactionScope transaction(*DBFile().Conn());
+            c.First();
+            refused = OnSecondClient(c.Second);
+            transaction.Commit();
+        }
+        EXPECT_EQ(refused, TXoRSStore::Sole()->TaskTreeChangedByAnotherUser());
+        EXPECT_EQ(OnSecondClient(c.Second), QString()) << "the second move once the first stands";
+        EXPECT_EQ(ParentOf(moved), c.Parent);
+    }
+}
+
 // A task is neither moved nor made nor saved under a parent in the bin: the
 // user is told why and nothing is written.
 TEST_F(TaskTreeServerTest, NoTaskGoesUnderAParentInTheBin)
