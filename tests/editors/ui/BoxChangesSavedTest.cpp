@@ -332,8 +332,14 @@ protected:
     {
         const QString path = KeyboardWalk::PathOf(ABox);
         // undo and redo need a change of the user's to take back: typed,
-        // and for redo taken back at once, then the box left
+        // and for redo taken back at once, then the box left (an empty rich
+        // text gets a first text, so that the undo leaves some: how an
+        // emptied document is stored is not what this table is about)
         if (AWay == TWay::Undone || AWay == TWay::Redone) {
+            if (AWay == TWay::Undone && qobject_cast<TDBRichViewEditDx*>(ABox) && TextOf(ABox).isEmpty()) {
+                TypeChange(ABox, {false, false, QStringLiteral("Xy")});
+                FocusElsewhere(AForm, ABox);
+            }
             TypeChange(ABox, AChange);
             if (AWay == TWay::Redone) {
                 QTest::keyClick(ABox, Qt::Key_Z, Qt::ControlModifier);
@@ -452,6 +458,13 @@ TEST_P(BoxChangesSavedTest, EveryBoxKeepsTheChangeWhateverHasTheFocus)
             QWidget* box = FindBox(form, path);
             if (!box) {
                 faults << QStringLiteral("%1: no such box").arg(name);
+                continue;
+            }
+            // a masked password keeps no step to redo (Qt's rule: its undo
+            // only takes back what was typed)
+            if (auto* line = qobject_cast<QLineEdit*>(box); way == TWay::Redone && line && line->echoMode() != QLineEdit::Normal) {
+                form->close();
+                ASSERT_TRUE(EventsUntil([form] { return !form->isVisible(); }));
                 continue;
             }
             const QString saved = Apply(way, form, box, ChangeFor(box), faults);

@@ -180,7 +180,8 @@ TEST_F(RecordListCommentPaneTest, APaneLetterTypedAndTakenBackLeavesTheRecordAsI
 // Text dropped from another window onto the comment pane while the cursor
 // stands in the list (a rich text on the contacts' page, a memo on the
 // desktop notes' page) is saved with the record when the user goes to
-// another row, and when the page closes.
+// another row, and when the page closes (the main window asks the page
+// whether it may close, then frees it).
 TEST_F(RecordListCommentPaneTest, TextDroppedOnThePaneWithoutTheFocusIsSaved)
 {
     struct TCase {
@@ -223,6 +224,7 @@ TEST_F(RecordListCommentPaneTest, TextDroppedOnThePaneWithoutTheFocusIsSaved)
                                                                  : qobject_cast<QTextEdit*>(box)->toPlainText();
         ASSERT_TRUE(shown.endsWith(QStringLiteral("Zq")));
         if (c.ClosingThePage) {
+            EXPECT_TRUE(page.CloseQuery());
             FPage.reset();
         } else {
             view->SelectionModel()->setCurrentIndex(model->index(1, 0),
