@@ -704,7 +704,7 @@ void TEditInfoBaseForm::DeleteInfo()
 
 void TEditInfoBaseForm::PostEditValues()
 {
-    TUIUtils::PostEditValueOfActiveControl();
+    TUIUtils::PostEditValues(this);
 }
 
 void TEditInfoBaseForm::InfoObjectSynchronized() {}

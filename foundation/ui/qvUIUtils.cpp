@@ -23,6 +23,7 @@
 #include <QMainWindow>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -31,6 +32,7 @@
 #include <QStyleOptionMenuItem>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QToolBar>
 
 namespace {
 
@@ -198,11 +200,12 @@ void TUIUtils::PostEditValue(QWidget* AControl)
     if (!AControl)
         return;
     // the control or a parent that is bound to a data set writes the value
-    // while the set is being edited
+    // while the set is being edited, or when the user changed the control
+    // (it puts the set into edit state to write)
     for (QObject* o = AControl; o; o = o->parent())
         if (auto* owner = dynamic_cast<IqvDataLinkOwner*>(o))
             if (TDataLink* link = owner->GetDataLink()) {
-                if (link->Active() && link->Editing())
+                if (link->Active() && (link->Editing() || EditPending(AControl)))
                     owner->UpdateRecord();
                 return;
             }
@@ -229,6 +232,68 @@ void TUIUtils::PostEditValueOfActiveControl()
 {
     if (QWidget* focused = QApplication::focusWidget())
         PostEditValue(focused);
+}
+
+bool TUIUtils::EditPending(const QWidget* ABox)
+{
+    if (!ABox || !ABox->isEnabled())
+        return false;
+    if (const auto* combo = qobject_cast<const QComboBox*>(ABox))
+        return EditPending(combo->lineEdit());
+    if (qobject_cast<const QAbstractSpinBox*>(ABox))
+        return EditPending(ABox->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly));
+    if (const auto* line = qobject_cast<const QLineEdit*>(ABox))
+        return !line->isReadOnly() && line->isModified();
+    if (const auto* text = qobject_cast<const QTextEdit*>(ABox))
+        return !text->isReadOnly() && text->document()->isModified();
+    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(ABox))
+        return !memo->isReadOnly() && memo->document()->isModified();
+    return false;
+}
+
+void TUIUtils::MarkEditWritten(QWidget* ABox)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(ABox))
+        MarkEditWritten(combo->lineEdit());
+    else if (auto* line = qobject_cast<QLineEdit*>(ABox))
+        line->setModified(false);
+    else if (auto* text = qobject_cast<QTextEdit*>(ABox))
+        text->document()->setModified(false);
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(ABox))
+        memo->document()->setModified(false);
+}
+
+void TUIUtils::PostEditValues(QWidget* AWindow, bool AFocused)
+{
+    if (!AWindow)
+        return;
+    QWidget* focused = AWindow->focusWidget();
+    if (focused && AFocused)
+        PostEditValue(focused);
+    // The boxes marked as holding a change: lines, memos, rich texts. A
+    // posted value may rebuild parts of the window, so each is looked at
+    // again when its turn comes.
+    QList<QPointer<QWidget>> marked;
+    for (QWidget* widget : AWindow->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLineEdit*>(widget) && !qobject_cast<QTextEdit*>(widget) &&
+            !qobject_cast<QPlainTextEdit*>(widget))
+            continue;
+        if (widget->window() != AWindow || !EditPending(widget) ||
+            (focused && (widget == focused || focused->isAncestorOf(widget))))
+            continue;
+        bool inToolBar = false;
+        for (QWidget* w = widget->parentWidget(); w && w != AWindow; w = w->parentWidget())
+            inToolBar = inToolBar || qobject_cast<QToolBar*>(w);
+        if (!inToolBar)
+            marked << widget;
+    }
+    for (const QPointer<QWidget>& box : marked) {
+        if (!box || !EditPending(box))
+            continue;
+        // a spin box's line is posted as its spin box
+        auto* spin = qobject_cast<QAbstractSpinBox*>(box->parentWidget());
+        PostEditValue(spin ? spin : box.data());
+    }
 }
 
 void TUIUtils::DisableEvent(QObject* AObject, bool ADisabled)
