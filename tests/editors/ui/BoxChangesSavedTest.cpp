@@ -17,7 +17,6 @@
 #include "qvDBRichViewEditFrm.h"
 #include "qvDateEdit.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -497,3 +496,62 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<TKindCase, TWay>>& AInfo) {
         return std::string(std::get<0>(AInfo.param).Name) + "_" + Name(std::get<1>(AInfo.param));
     });
+
+namespace {
+
+class BoxChangesSavedElsewhereTest : public TEditorsFileTest {};
+
+} // namespace
+
+// A box holding a change of the user's (text dropped onto it while the
+// cursor is in another box) counts as changed when the same record is saved
+// elsewhere meanwhile: the box keeps the user's text, and Alt+S saves it.
+TEST_F(BoxChangesSavedElsewhereTest, ADroppedTextStaysWhenTheRecordIsSavedElsewhere)
+{
+    struct TCase {
+        const char* Name;
+        TInfoClass (*Kind)();
+        const char* Box;
+        const char* Field;
+    };
+    const TCase cases[] = {
+        {"a note's title", [] { return TNote::InfoClass(); }, "edtTitle", "C_Title"},
+        {"a task's subject", [] { return TTask::InfoClass(); }, "edtContent", "C_Subject"},
+        {"a contact's company", [] { return TContact::InfoClass(); }, "edtCompany", "C_Company"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TInfoClass kind = c.Kind();
+        const int32_t id = NewRecord(kind, QStringLiteral("Entered whole"));
+        TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(kind, id));
+        ASSERT_NE(form, nullptr);
+        ShowActive(form);
+        QLineEdit* box = nullptr;
+        for (QLineEdit* line : form->findChildren<QLineEdit*>())
+            if (KeyboardWalk::PathOf(line).endsWith(QLatin1String(c.Box)))
+                box = line;
+        ASSERT_NE(box, nullptr);
+        ShowPageOf(box);
+        ASSERT_TRUE(FocusElsewhere(form, box));
+        const QString field = QString::fromLatin1(c.Field);
+        const QString dropped = box->text() + QStringLiteral("Zq");
+        ASSERT_TRUE(DropText(box, PointOf(box, false), QStringLiteral("Zq")));
+        ASSERT_EQ(box->text(), dropped);
+        {
+            // the same record saved elsewhere, its box's field changed there
+            TDomainObjectPtr<> other = kind->DomainClass()->Create(id, false);
+            other->EnsureEditMode();
+            other->FieldByName(field).SetAsString(QStringLiteral("Renamed elsewhere"));
+            other->Save();
+        }
+        EXPECT_EQ(box->text(), dropped);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(EventsUntil([form] { return !form->isVisible(); }));
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT %1 FROM %2 WHERE C_ID = %3")
+                             .arg(field, kind->DomainClass()->GetActualTableName())
+                             .arg(id))
+                      .toString(),
+                  dropped);
+    }
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+}
