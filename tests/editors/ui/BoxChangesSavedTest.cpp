@@ -10,6 +10,7 @@
 #include "EditInfoBaseFrm.h"
 #include "EditorKindCases.h"
 #include "EditorsFileTest.h"
+#include "EventTaskBase.h"
 #include "FormatDateTime.h"
 #include "KeyboardWalk.h"
 #include "UserInput.h"
@@ -32,6 +33,8 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -304,8 +307,31 @@ bool FocusElsewhere(QWidget* AWindow, QWidget* ABox)
     return false;
 }
 
+// Every kind's editor, and the event's and the task's with the record
+// repeating (their recurrence page shows its boxes).
+struct TEditorCase {
+    TKindCase Kind;
+    bool Series = false;
+};
+
+void PrintTo(const TEditorCase& ACase, std::ostream* AStream)
+{
+    *AStream << ACase.Kind.Name << (ACase.Series ? "Series" : "");
+}
+
+std::vector<TEditorCase> EditorCases()
+{
+    std::vector<TEditorCase> cases;
+    for (const TKindCase& kind : KindCases)
+        cases.push_back({kind, false});
+    for (const TKindCase& kind : KindCases)
+        if (std::string_view(kind.Name) == "Event" || std::string_view(kind.Name) == "Task")
+            cases.push_back({kind, true});
+    return cases;
+}
+
 class BoxChangesSavedTest : public TEditorsFileTest,
-                            public ::testing::WithParamInterface<std::tuple<TKindCase, TWay>> {
+                            public ::testing::WithParamInterface<std::tuple<TEditorCase, TWay>> {
 protected:
     void SetUp() override
     {
@@ -316,6 +342,28 @@ protected:
     {
         QGuiApplication::clipboard()->setText(FClipboard);
         TEditorsFileTest::TearDown();
+    }
+    // A stored record of the case's kind, repeating every day from today
+    // for a series.
+    static int32_t NewCaseRecord(const TEditorCase& ACase)
+    {
+        const TInfoClass kind = ACase.Kind.Class();
+        const int32_t id = NewRecord(kind, QStringLiteral("Entered whole"));
+        if (ACase.Series) {
+            TDomainObjectPtr<> object = kind->DomainClass()->Create(id, false);
+            auto* record = dynamic_cast<TEventTaskBase*>(object.get());
+            EXPECT_NE(record, nullptr);
+            if (!record)
+                return id;
+            record->EnsureEditMode();
+            record->SetRecurrenceStartDate(std::floor(Now()));
+            record->SetRecurrenceFrequency(1);
+            record->SetRecurrencePattern(TRecurrencePattern::rpDaily);
+            record->SetDailyPattern(TRecurrenceDailyPattern::rdpEveryDay);
+            record->SetRecurrenceRangeType(TRecurrenceRangeType::rrtNoEndDate);
+            record->Save();
+        }
+        return id;
     }
     static TEditInfoBaseForm* Open(TInfoClass AKind, int32_t AID)
     {
@@ -435,11 +483,12 @@ protected:
 // box's text as it was saved.
 TEST_P(BoxChangesSavedTest, EveryBoxKeepsTheChangeWhateverHasTheFocus)
 {
-    const TInfoClass kind = std::get<0>(GetParam()).Class();
+    const TEditorCase editor = std::get<0>(GetParam());
+    const TInfoClass kind = editor.Kind.Class();
     const TWay way = std::get<1>(GetParam());
     QStringList paths;
     {
-        const int32_t id = NewRecord(kind, QStringLiteral("Entered whole"));
+        const int32_t id = NewCaseRecord(editor);
         TEditInfoBaseForm* form = Open(kind, id);
         ASSERT_NE(form, nullptr);
         paths = TextBoxPaths(form);
@@ -451,7 +500,7 @@ TEST_P(BoxChangesSavedTest, EveryBoxKeepsTheChangeWhateverHasTheFocus)
     for (const QString& path : paths)
         for (TSaving saving : {TSaving::AltS, TSaving::SaveAndClose, TSaving::ClosingTheWindow}) {
             const QString name = QStringLiteral("%1 %2, %3").arg(path, QLatin1String(Name(way)), QLatin1String(Name(saving)));
-            const int32_t id = NewRecord(kind, QStringLiteral("Entered whole"));
+            const int32_t id = NewCaseRecord(editor);
             TEditInfoBaseForm* form = Open(kind, id);
             ASSERT_NE(form, nullptr);
             QWidget* box = FindBox(form, path);
@@ -490,11 +539,12 @@ TEST_P(BoxChangesSavedTest, EveryBoxKeepsTheChangeWhateverHasTheFocus)
 
 INSTANTIATE_TEST_SUITE_P(
     KindsAndWays, BoxChangesSavedTest,
-    ::testing::Combine(::testing::ValuesIn(KindCases),
+    ::testing::Combine(::testing::ValuesIn(EditorCases()),
                        ::testing::Values(TWay::Typed, TWay::Dropped, TWay::PastedFromMenu, TWay::PastedWithMiddleButton,
                                          TWay::Undone, TWay::Redone)),
-    [](const ::testing::TestParamInfo<std::tuple<TKindCase, TWay>>& AInfo) {
-        return std::string(std::get<0>(AInfo.param).Name) + "_" + Name(std::get<1>(AInfo.param));
+    [](const ::testing::TestParamInfo<std::tuple<TEditorCase, TWay>>& AInfo) {
+        const TEditorCase& editor = std::get<0>(AInfo.param);
+        return std::string(editor.Kind.Name) + (editor.Series ? "Series" : "") + "_" + Name(std::get<1>(AInfo.param));
     });
 
 namespace {
