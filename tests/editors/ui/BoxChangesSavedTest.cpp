@@ -407,10 +407,11 @@ protected:
                 AFaults << QStringLiteral("%1: the box takes no drop").arg(path);
             break;
         case TWay::PastedFromMenu:
-            if (AChange.Replace)
-                Empty(ABox);
             QGuiApplication::clipboard()->setText(AChange.Text);
             PlaceCursor(ABox, AChange.AtStart);
+            // (the paste replaces the text selected, as the user selects it)
+            if (auto* line = qobject_cast<QLineEdit*>(ABox); line && AChange.Replace)
+                line->selectAll();
             if (!ChooseFromMenu(ABox, QStringLiteral("Paste"), QStringLiteral("actEditPaste")))
                 AFaults << QStringLiteral("%1: its menu offers no Paste").arg(path);
             break;
@@ -435,8 +436,10 @@ protected:
     }
 
     // Saves as asked; true when the window saved and closed. Closing the
-    // window must ask whether to save (answered Yes), the others ask nothing.
-    bool Save(TSaving ASaving, TEditInfoBaseForm* AForm, const QString& ACase, QStringList& AFaults)
+    // window with a change must ask whether to save (answered Yes); a box
+    // taken back to what the window opened with may leave nothing to ask.
+    // The others ask nothing.
+    bool Save(TSaving ASaving, TEditInfoBaseForm* AForm, const QString& ACase, bool AChanged, QStringList& AFaults)
     {
         QPointer<TEditInfoBaseForm> form(AForm);
         Messages.clear();
@@ -465,7 +468,7 @@ protected:
         }
         const bool closed = EventsUntil([&form] { return !form || !form->isVisible(); });
         const int questions = ASaving == TSaving::ClosingTheWindow ? 1 : 0;
-        if (Messages.size() != questions)
+        if (Messages.size() != questions && (AChanged || Messages.size() > questions))
             AFaults << QStringLiteral("%1: asked %2").arg(ACase, Messages.isEmpty() ? QStringLiteral("nothing")
                                                                                     : Messages.join(QStringLiteral(" / ")));
         Messages.clear();
@@ -515,8 +518,9 @@ TEST_P(BoxChangesSavedTest, EveryBoxKeepsTheChangeWhateverHasTheFocus)
                 ASSERT_TRUE(EventsUntil([form] { return !form->isVisible(); }));
                 continue;
             }
+            const QString opened = TextOf(box);
             const QString saved = Apply(way, form, box, ChangeFor(box), faults);
-            if (!Save(saving, form, name, faults)) {
+            if (!Save(saving, form, name, saved != opened, faults)) {
                 faults << QStringLiteral("%1: the window stays open").arg(name);
                 CloseEditors();
                 continue;
@@ -524,9 +528,9 @@ TEST_P(BoxChangesSavedTest, EveryBoxKeepsTheChangeWhateverHasTheFocus)
             TEditInfoBaseForm* again = Open(kind, id);
             ASSERT_NE(again, nullptr);
             QWidget* shown = FindBox(again, path);
-            const QString opened = shown ? TextOf(shown) : QStringLiteral("<no box>");
-            if (opened != saved)
-                faults << QStringLiteral("%1: saved as \"%2\", opens as \"%3\"").arg(name, saved, opened);
+            const QString reopened = shown ? TextOf(shown) : QStringLiteral("<no box>");
+            if (reopened != saved)
+                faults << QStringLiteral("%1: saved as \"%2\", opens as \"%3\"").arg(name, saved, reopened);
             Messages.clear();
             MessageAnswer = mrNo;
             again->close();
