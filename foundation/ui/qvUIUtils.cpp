@@ -263,36 +263,70 @@ void TUIUtils::MarkEditWritten(QWidget* ABox)
         memo->document()->setModified(false);
 }
 
+namespace {
+
+// A box the user types into: a line (of its own, of a list, of a spin box),
+// a memo or a rich text.
+bool IsTextBox(const QWidget* AWidget)
+{
+    return qobject_cast<const QLineEdit*>(AWidget) || qobject_cast<const QTextEdit*>(AWidget) ||
+           qobject_cast<const QPlainTextEdit*>(AWidget);
+}
+
+// A control whose value is typed: a text box, a list that takes typed text,
+// a spin box.
+bool IsTypedControl(const QWidget* AWidget)
+{
+    if (const auto* combo = qobject_cast<const QComboBox*>(AWidget))
+        return combo->isEditable();
+    return IsTextBox(AWidget) || qobject_cast<const QAbstractSpinBox*>(AWidget);
+}
+
+} // namespace
+
 void TUIUtils::PostEditValues(QWidget* AWindow, bool AFocused)
 {
     if (!AWindow)
         return;
     QWidget* focused = AWindow->focusWidget();
-    if (focused && AFocused)
-        PostEditValue(focused);
-    // The boxes marked as holding a change: lines, memos, rich texts. A
-    // posted value may rebuild parts of the window, so each is looked at
-    // again when its turn comes.
-    QList<QPointer<QWidget>> marked;
+    // The other boxes that hold a change of the user's, with the text each
+    // shows: the window's own, not those of its tool bars.
+    struct TChange {
+        QPointer<QWidget> Box;
+        QString Text;
+    };
+    QList<TChange> changes;
     for (QWidget* widget : AWindow->findChildren<QWidget*>()) {
-        if (!qobject_cast<QLineEdit*>(widget) && !qobject_cast<QTextEdit*>(widget) &&
-            !qobject_cast<QPlainTextEdit*>(widget))
-            continue;
-        if (widget->window() != AWindow || !EditPending(widget) ||
+        if (!IsTextBox(widget) || widget->window() != AWindow || !EditPending(widget) ||
             (focused && (widget == focused || focused->isAncestorOf(widget))))
             continue;
         bool inToolBar = false;
         for (QWidget* w = widget->parentWidget(); w && w != AWindow; w = w->parentWidget())
             inToolBar = inToolBar || qobject_cast<QToolBar*>(w);
         if (!inToolBar)
-            marked << widget;
+            changes.append({widget, qobject_cast<QLineEdit*>(widget) ? qobject_cast<QLineEdit*>(widget)->text()
+                                                                      : QString()});
     }
-    for (const QPointer<QWidget>& box : marked) {
-        if (!box || !EditPending(box))
+    // The focused control first, when it holds a change (a typed box left as
+    // it showed has nothing to enter) or is no typed control (a list, a grid).
+    if (focused && AFocused && (EditPending(focused) || !IsTypedControl(focused)))
+        PostEditValue(focused);
+    // Then each change in turn. A posted value may rebuild parts of the
+    // window and show values in other boxes: a value shown in a line that
+    // held the user's own change does not replace it.
+    for (const TChange& change : changes) {
+        QWidget* box = change.Box;
+        if (!box || !box->isEnabled())
+            continue;
+        if (auto* line = qobject_cast<QLineEdit*>(box); line && !line->isReadOnly() && line->text() != change.Text) {
+            line->setText(change.Text);
+            line->setModified(true);
+        }
+        if (!EditPending(box))
             continue;
         // a spin box's line is posted as its spin box
         auto* spin = qobject_cast<QAbstractSpinBox*>(box->parentWidget());
-        PostEditValue(spin ? spin : box.data());
+        PostEditValue(spin ? spin : box);
     }
 }
 

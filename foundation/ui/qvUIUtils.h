@@ -91,10 +91,13 @@ public:
     // next change marks it again (an undo of what was written included).
     static void MarkEditWritten(QWidget* ABox);
     // Makes every value being edited in the window reach its record: the
-    // window's focused control as PostEditValue does, then every box of the
-    // window that holds a change not yet written, wherever the focus is (not
-    // the boxes of its tool bars, nor those of windows inside it). Without
-    // AFocused the focused control is left alone: its edit has not ended.
+    // window's focused control as PostEditValue does (when it holds a change
+    // or is no box the user types into), then every box of the window that
+    // holds a change not yet written, wherever the focus is (not the boxes of
+    // its tool bars, nor those of windows inside it), each in turn: a value
+    // that an earlier post shows in a line holding the user's own change does
+    // not replace it. Without AFocused the focused control is left alone: its
+    // edit has not ended.
     static void PostEditValues(QWidget* AWindow, bool AFocused = true);
 
     // Switches a handler member off (ADisabled) or back on. Each handler keeps
