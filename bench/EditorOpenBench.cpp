@@ -59,16 +59,22 @@ public:
 int32_t GNoteID = NullID;
 int32_t GContactID = NullID;
 
-void BM_OpenNote_PooledEditor(benchmark::State& AState)
+// Opens the record's editor and closes it again, in each run; the first
+// open makes the window, the runs reuse it from the pool.
+void OpenPooledEditor(benchmark::State& AState, TInfoClass AKind, int32_t AID)
 {
-    // The first open makes the window; the runs reuse it from the pool.
-    TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TNote::InfoClass(), GNoteID))->close();
+    TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(AKind, AID))->close();
     for (auto _ : AState) {
-        TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TNote::InfoClass(), GNoteID));
+        TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(AKind, AID));
         QApplication::processEvents();
         benchmark::DoNotOptimize(form);
         form->close();
     }
+}
+
+void BM_OpenNote_PooledEditor(benchmark::State& AState)
+{
+    OpenPooledEditor(AState, TNote::InfoClass(), GNoteID);
 }
 
 void BM_OpenNote_Bare(benchmark::State& AState)
@@ -81,15 +87,7 @@ void BM_OpenNote_Bare(benchmark::State& AState)
 
 void BM_OpenContact_PooledEditor(benchmark::State& AState)
 {
-    // The first open makes the window; the runs reuse it from the pool.
-    TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TContact::InfoClass(), GContactID))->close();
-    for (auto _ : AState) {
-        TEditInfoBaseForm* form =
-            TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TContact::InfoClass(), GContactID));
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(form);
-        form->close();
-    }
+    OpenPooledEditor(AState, TContact::InfoClass(), GContactID);
 }
 
 void BM_OpenContact_Bare(benchmark::State& AState)

@@ -40,46 +40,26 @@
 
 namespace {
 
-// How text reaches the box.
+// How text reaches the box, and how the record is saved; their names in
+// the same order.
 enum class TWay { Typed, Dropped, PastedFromMenu, PastedWithMiddleButton, Undone, Redone };
-// How the record is saved.
 enum class TSaving { AltS, SaveAndClose, ClosingTheWindow };
+const char* const WayNames[] = {"Typed", "Dropped", "PastedFromMenu", "PastedWithMiddleButton", "Undone", "Redone"};
+const char* const SavingNames[] = {"Alt+S", "Save and Close", "closing the window"};
 
 const char* Name(TWay AWay)
 {
-    switch (AWay) {
-    case TWay::Typed:
-        return "Typed";
-    case TWay::Dropped:
-        return "Dropped";
-    case TWay::PastedFromMenu:
-        return "PastedFromMenu";
-    case TWay::PastedWithMiddleButton:
-        return "PastedWithMiddleButton";
-    case TWay::Undone:
-        return "Undone";
-    case TWay::Redone:
-        return "Redone";
-    }
-    return "";
+    return WayNames[static_cast<int>(AWay)];
+}
+
+const char* Name(TSaving ASaving)
+{
+    return SavingNames[static_cast<int>(ASaving)];
 }
 
 void PrintTo(TWay AWay, std::ostream* AStream)
 {
     *AStream << Name(AWay);
-}
-
-const char* Name(TSaving ASaving)
-{
-    switch (ASaving) {
-    case TSaving::AltS:
-        return "Alt+S";
-    case TSaving::SaveAndClose:
-        return "Save and Close";
-    case TSaving::ClosingTheWindow:
-        return "closing the window";
-    }
-    return "";
 }
 
 // A text box of the window the user types into: a line (of its own, of a
