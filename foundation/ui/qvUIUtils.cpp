@@ -273,6 +273,34 @@ bool IsTextBox(const QWidget* AWidget)
            qobject_cast<const QPlainTextEdit*>(AWidget);
 }
 
+// A box holding a change of the user's, and the text a line showed then.
+struct TPendingBox {
+    QPointer<QWidget> Box;
+    QString Text;
+};
+
+// The boxes below AParent that hold a change of the user's, in the order
+// the widgets were made, but for AFocused (and what it holds), tool bars and
+// windows of their own.
+void CollectPendingBoxes(QWidget* AParent, QWidget* AFocused, QList<TPendingBox>& ABoxes)
+{
+    for (QObject* child : AParent->children()) {
+        if (!child->isWidgetType())
+            continue;
+        auto* widget = static_cast<QWidget*>(child);
+        if (widget->isWindow() || widget == AFocused || qobject_cast<QToolBar*>(widget))
+            continue;
+        if (IsTextBox(widget)) {
+            if (TUIUtils::EditPending(widget) && !(AFocused && AFocused->isAncestorOf(widget))) {
+                auto* line = qobject_cast<QLineEdit*>(widget);
+                ABoxes.append({widget, line ? line->text() : QString()});
+            }
+            continue;
+        }
+        CollectPendingBoxes(widget, AFocused, ABoxes);
+    }
+}
+
 // A control whose value is typed: a text box, a list that takes typed text,
 // a spin box.
 bool IsTypedControl(const QWidget* AWidget)
@@ -291,22 +319,8 @@ void TUIUtils::PostEditValues(QWidget* AWindow, bool AFocused)
     QWidget* focused = AWindow->focusWidget();
     // The other boxes that hold a change of the user's, with the text each
     // shows: the window's own, not those of its tool bars.
-    struct TChange {
-        QPointer<QWidget> Box;
-        QString Text;
-    };
-    QList<TChange> changes;
-    for (QWidget* widget : AWindow->findChildren<QWidget*>()) {
-        if (!IsTextBox(widget) || widget->window() != AWindow || !EditPending(widget) ||
-            (focused && (widget == focused || focused->isAncestorOf(widget))))
-            continue;
-        bool inToolBar = false;
-        for (QWidget* w = widget->parentWidget(); w && w != AWindow; w = w->parentWidget())
-            inToolBar = inToolBar || qobject_cast<QToolBar*>(w);
-        if (!inToolBar)
-            changes.append({widget, qobject_cast<QLineEdit*>(widget) ? qobject_cast<QLineEdit*>(widget)->text()
-                                                                      : QString()});
-    }
+    QList<TPendingBox> changes;
+    CollectPendingBoxes(AWindow, focused, changes);
     // The focused control first, when it holds a change (a typed box left as
     // it showed has nothing to enter) or is no typed control (a list, a grid).
     if (focused && AFocused && (EditPending(focused) || !IsTypedControl(focused)))
@@ -314,7 +328,7 @@ void TUIUtils::PostEditValues(QWidget* AWindow, bool AFocused)
     // Then each change in turn. A posted value may rebuild parts of the
     // window and show values in other boxes: a value shown in a line that
     // held the user's own change does not replace it.
-    for (const TChange& change : changes) {
+    for (const TPendingBox& change : changes) {
         QWidget* box = change.Box;
         if (!box || !box->isEnabled())
             continue;
