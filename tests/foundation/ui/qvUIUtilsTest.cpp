@@ -156,6 +156,14 @@ public:
     int Updates = 0;
 };
 
+// A set of names with one row, "Ada".
+void MakeNames(TMemDataSet& ASet)
+{
+    ASet.FieldDefs().Add(QStringLiteral("C_Name"), TFieldType::ftString, 20);
+    ASet.CreateDataSet();
+    ASet.AppendRecord({QStringLiteral("Ada")});
+}
+
 class TRichPanel : public QWidget, public IqvDBRichViewEdit {
 public:
     QWidget* RichViewEditWidget() override { return this; }
@@ -168,9 +176,7 @@ public:
 TEST(UIUtils, PostEditValueAsksTheDataAwareControlElseEndsTheEditing)
 {
     TMemDataSet people;
-    people.FieldDefs().Add(QStringLiteral("C_Name"), TFieldType::ftString, 20);
-    people.CreateDataSet();
-    people.AppendRecord({QStringLiteral("Ada")});
+    MakeNames(people);
     TDataSource source(&people);
     TBoundPanel bound;
     bound.Link.SetDataSource(&source);
@@ -216,9 +222,7 @@ TEST(UIUtils, PostEditValueAsksTheDataAwareControlElseEndsTheEditing)
 TEST(UIUtils, PostEditValuesPostsEveryBoxTheUserChangedWhateverHasTheFocus)
 {
     TMemDataSet people;
-    people.FieldDefs().Add(QStringLiteral("C_Name"), TFieldType::ftString, 20);
-    people.CreateDataSet();
-    people.AppendRecord({QStringLiteral("Ada")});
+    MakeNames(people);
     TDataSource source(&people);
     // (made before the window: a line that loses the focus as the window
     // goes still tells of the edit's end)
