@@ -7,6 +7,11 @@
 //   in a pooled editor (the record loaded, bound to the editor's name box,
 //   the window shown offscreen) and closes it again, which pools the window.
 // - BM_OpenNote_Bare loads the same note as a domain object and frees it.
+// - BM_OpenContact_PooledEditor opens a stored contact of the file in the
+//   program's own contact editor (every page's boxes, the comment's rich
+//   text) from the pool and closes it again; closing posts what every box of
+//   the window holds, and finds nothing to save.
+// - BM_OpenContact_Bare loads the same contact as a domain object.
 // Run a Release build with repetitions and compare the medians of the pair.
 
 #include "BenchAnswers.h"
@@ -14,6 +19,7 @@
 #include "ContactFileBench.h"
 #include "EditInfoBaseFrm.h"
 #include "EditorsUIRegistration.h"
+#include "Contact.h"
 #include "Note.h"
 #include "qvDateEdit.h"
 
@@ -51,17 +57,24 @@ public:
 };
 
 int32_t GNoteID = NullID;
+int32_t GContactID = NullID;
 
-void BM_OpenNote_PooledEditor(benchmark::State& AState)
+// Opens the record's editor and closes it again, in each run; the first
+// open makes the window, the runs reuse it from the pool.
+void OpenPooledEditor(benchmark::State& AState, TInfoClass AKind, int32_t AID)
 {
-    // The first open makes the window; the runs reuse it from the pool.
-    TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TNote::InfoClass(), GNoteID))->close();
+    TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(AKind, AID))->close();
     for (auto _ : AState) {
-        TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TNote::InfoClass(), GNoteID));
+        TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(AKind, AID));
         QApplication::processEvents();
         benchmark::DoNotOptimize(form);
         form->close();
     }
+}
+
+void BM_OpenNote_PooledEditor(benchmark::State& AState)
+{
+    OpenPooledEditor(AState, TNote::InfoClass(), GNoteID);
 }
 
 void BM_OpenNote_Bare(benchmark::State& AState)
@@ -72,8 +85,23 @@ void BM_OpenNote_Bare(benchmark::State& AState)
     }
 }
 
+void BM_OpenContact_PooledEditor(benchmark::State& AState)
+{
+    OpenPooledEditor(AState, TContact::InfoClass(), GContactID);
+}
+
+void BM_OpenContact_Bare(benchmark::State& AState)
+{
+    for (auto _ : AState) {
+        TDomainObjectPtr<> contact = TContact::ClassType()->Create(GContactID, true);
+        benchmark::DoNotOptimize(contact->Name());
+    }
+}
+
 BENCHMARK(BM_OpenNote_PooledEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenNote_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenContact_PooledEditor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenContact_Bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -88,6 +116,11 @@ int main(int argc, char** argv)
         note->Save();
         GNoteID = note->Key();
         note.reset();
+        TqvConnectionBase* conn = TXoDBFileBase::Sole()->Conn();
+        IDataSetSourcePtr keys = conn->ExecuteQuery(QStringLiteral("SELECT FIRST 1 C_ID FROM T_Contact ORDER BY C_ID"),
+                                                    TqvDataSetType::dstReader);
+        keys->First();
+        GContactID = keys->Fields()[0]->AsInteger();
         RegisterEditorsUIUnits();
         TEditInfoBaseForm::RegisterEditInfoForm(TNote::InfoClass(), [] { return MakeEditInfoForm<TNoteEditor>(); });
         RunBenchmarks();

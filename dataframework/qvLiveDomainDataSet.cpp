@@ -407,7 +407,7 @@ void TLiveDomainDataSet::Save()
 {
     TDomainObject* object = DomainObject();
     if (object->IsEffective())
-        TqvDataFrameworkUI::PostEditValueOfActiveControl();
+        PostEditValues();
     if (!object->Modified())
         return;
     if (!TqvDataChecker::Check([object] { object->CheckForSave(); }, FEditor))
@@ -435,6 +435,14 @@ void TLiveDomainDataSet::ShowChangesDiscarded(const QString& AReason)
     TqvDataFrameworkUI::ShowInfo(Format(TqvRSStore::Sole()->RecordChangesDiscardedFmt(), name, AReason));
 }
 
+void TLiveDomainDataSet::PostEditValues()
+{
+    TqvDataFrameworkUI::PostEditValueOfActiveControl();
+    // the bound boxes that do not have the focus write what the user changed
+    // in them (text dropped onto a record list's comment pane)
+    DataSet()->UpdateRecord();
+}
+
 void TLiveDomainDataSet::SafeSaveCurrRecord()
 {
     QString reason;
@@ -442,7 +450,7 @@ void TLiveDomainDataSet::SafeSaveCurrRecord()
     try {
         TDomainObject* object = DomainObject();
         if (object->IsEffective())
-            TqvDataFrameworkUI::PostEditValueOfActiveControl();
+            PostEditValues();
         if (object->Modified()) {
             if (TqvDataChecker::Check([object] { object->CheckForSave(); }, FEditor, reason)) {
                 {

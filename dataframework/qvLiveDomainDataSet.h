@@ -114,6 +114,9 @@ protected:
     void SaveCurrRecord();
     // Posts a pending edit without the hooks (the object was saved already).
     void PostCurrRecord();
+    // What the user changed reaches the current object: the control with the
+    // focus, and every bound box of the set with a change not yet written.
+    void PostEditValues();
     void SafeSaveCurrRecord();
     // Drops the pending edit and the object's associated data.
     void CancelCurrRecord();

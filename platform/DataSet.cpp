@@ -734,6 +734,13 @@ void TDataSet::CheckBrowseMode()
         Cancel();
 }
 
+void TDataSet::UpdateRecord()
+{
+    if (FState != TDataSetState::dsEdit && FState != TDataSetState::dsInsert)
+        return;
+    DataEvent(TDataEvent::deUpdateRecord);
+}
+
 void TDataSet::Post()
 {
     CheckActive();

@@ -179,6 +179,9 @@ public:
     void SetModified(bool AValue) { FModified = AValue; }
     // Posts a modified edit, cancels an unmodified one; nothing in Browse state.
     void CheckBrowseMode();
+    // The step a post begins with, alone: the bound controls write their
+    // pending values into the edited row; nothing in Browse state.
+    void UpdateRecord();
 
     // --- Change tracking -------------------------------------------------------------------
     // Sets read from a database may track which fields were changed since the

@@ -43,12 +43,13 @@
 #include <utility>
 
 // A text box bound to one column of the editor's record; the column can be
-// changed (the choosers do). What the user types is written when the edit
-// ends: the box is left, Return is pressed, a command of the window posts
-// the edit values (PostEditValue tells the box that editing ended) or the
-// row posts. So the record's change handlers (full names and their order,
-// titles, states, cities, ZIP codes) run on the whole entry, never on a part
-// of it, and a letter typed and taken back writes nothing.
+// changed (the choosers do). What the user types (or drops, pastes, undoes)
+// is written when the edit ends: the box is left, Return is pressed, a
+// command of the window posts the edit values (every box with a change not
+// yet written, wherever the focus is) or the row posts. So the record's
+// change handlers (full names and their order, titles, states, cities, ZIP
+// codes) run on the whole entry, never on a part of it, and a letter typed
+// and taken back writes nothing.
 class TFieldTextBinder : public QObject {
 public:
     TFieldTextBinder(QLineEdit* AEdit, TDataSource* ASource, const QString& AFieldName)
@@ -57,11 +58,10 @@ public:
         FLink.SetFieldName(AFieldName);
         FLink.OnDataChange = [this] { Show(); };
         FLink.OnUpdateData = [this] {
-            if (FTyped)
+            if (TUIUtils::EditPending(FEdit))
                 Write(FEdit->text());
         };
         FLink.SetDataSource(ASource);
-        TUIUtils::ConnectGuarded(AEdit, &QLineEdit::textEdited, this, [this] { FTyped = true; });
         TUIUtils::ConnectGuarded(AEdit, &QLineEdit::editingFinished, this, [this] { Write(FEdit->text()); });
     }
     ~TFieldTextBinder() override
@@ -77,7 +77,6 @@ public:
     const QString& FieldName() const { return FLink.FieldName(); }
     void Show()
     {
-        FTyped = false;
         TField* field = FLink.Field();
         const QString text = field ? field->AsString() : QString();
         if (FEdit->text() != text)
@@ -85,7 +84,7 @@ public:
     }
     void Write(const QString& AText)
     {
-        FTyped = false;
+        TUIUtils::MarkEditWritten(FEdit);
         TField* field = FLink.Field();
         if (field && field->AsString() != AText && FLink.Edit())
             field->SetAsString(AText);
@@ -94,8 +93,6 @@ public:
 private:
     QLineEdit* FEdit;
     TqvFieldDataLink FLink;
-    // the user typed since the box last showed or wrote its column
-    bool FTyped = false;
 };
 
 namespace {
@@ -697,7 +694,9 @@ void TEditContactForm::RememberMRUText(QComboBox* ABox, const QString& AText)
         const QSignalBlocker block(ABox);
         const QString shown = ABox->currentText();
         ABox->addItem(text);
-        ABox->setEditText(shown);
+        // (a text the box shows already is not set again: it keeps its undo steps)
+        if (ABox->currentText() != shown)
+            ABox->setEditText(shown);
     }
 }
 
@@ -959,9 +958,6 @@ void TEditContactForm::MailingCheckBoxChanged()
 void TEditContactForm::PostEditValues()
 {
     TEditInfoBaseForm::PostEditValues();
-    // a comment typed into a box that does not have the focus is written too
-    for (TqvDBRichViewEdit* edit : GetDBRichViewEdits())
-        edit->EditingFinished();
     StorePhotoComment();
     // what the record is saved with counts as entered
     for (QComboBox* box : {edtSalutation, edtCompany, edtWorkPosition, edtDepartment1})

@@ -472,7 +472,10 @@ void TEditEventForm::CreateControls()
     // amount typed is one of its list's) with the amount it showed entered
     // nothing
     auto amountEntered = [this] {
-        if (FEventsOff == 0 && FEvent && cbRemindBeforeTimeAmount->currentText() != FRemindAmountShown)
+        if (FEventsOff > 0 || !FEvent)
+            return;
+        TUIUtils::MarkEditWritten(cbRemindBeforeTimeAmount);
+        if (cbRemindBeforeTimeAmount->currentText() != FRemindAmountShown)
             cbRemindBeforeTimeAmountPropertiesEditValueChanged();
     };
     TUIUtils::ConnectGuarded(cbRemindBeforeTimeAmount, &QComboBox::activated, this, amountEntered);
@@ -782,7 +785,9 @@ void TEditEventForm::ShowStart()
         edtStartDate->SetDate(DayOf(start));
         FStartTimeShown = TDateUtils::FormatShortTime(start - DayOf(start));
     }
-    cbStartTime->setEditText(FStartTimeShown);
+    // (a time the box shows already is not set again: it keeps its undo steps)
+    if (cbStartTime->currentText() != FStartTimeShown)
+        cbStartTime->setEditText(FStartTimeShown);
 }
 
 void TEditEventForm::ShowEnd()
@@ -801,7 +806,8 @@ void TEditEventForm::ShowEnd()
         edtEndDate->SetDate(DayOf(end));
         FEndTimeShown = TDateUtils::FormatShortTime(end - DayOf(end));
     }
-    cbEndTime->setEditText(FEndTimeShown);
+    if (cbEndTime->currentText() != FEndTimeShown)
+        cbEndTime->setEditText(FEndTimeShown);
 }
 
 void TEditEventForm::ShowDuration()
@@ -823,6 +829,13 @@ void TEditEventForm::FillAmountList(int AUnit)
 {
     TStringList amounts;
     TEventTaskUtils::FillSelectionTimeAmountList(amounts, static_cast<TTimeUnit>(AUnit), true);
+    // the list the box holds already stays, and so do the box's text and its
+    // undo steps
+    bool same = cbRemindBeforeTimeAmount->count() == amounts.Count();
+    for (int i = 0; same && i < amounts.Count(); ++i)
+        same = cbRemindBeforeTimeAmount->itemText(i) == amounts[i];
+    if (same)
+        return;
     const QSignalBlocker block(cbRemindBeforeTimeAmount);
     const QString text = cbRemindBeforeTimeAmount->currentText();
     cbRemindBeforeTimeAmount->clear();
@@ -844,7 +857,8 @@ void TEditEventForm::ShowReminder(int64_t AMinutes)
     FillAmountList(static_cast<int>(unit));
     const QSignalBlocker blockAmount(cbRemindBeforeTimeAmount);
     FRemindAmountShown = QString::number(amount);
-    cbRemindBeforeTimeAmount->setEditText(FRemindAmountShown);
+    if (cbRemindBeforeTimeAmount->currentText() != FRemindAmountShown)
+        cbRemindBeforeTimeAmount->setEditText(FRemindAmountShown);
     --FEventsOff;
     UpdateRemindControlsEnabled();
 }

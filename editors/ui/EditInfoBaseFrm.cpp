@@ -704,7 +704,7 @@ void TEditInfoBaseForm::DeleteInfo()
 
 void TEditInfoBaseForm::PostEditValues()
 {
-    TUIUtils::PostEditValueOfActiveControl();
+    TUIUtils::PostEditValues(this);
 }
 
 void TEditInfoBaseForm::InfoObjectSynchronized() {}
@@ -1011,6 +1011,9 @@ void TEditInfoBaseForm::DomainUpdated(TDomainObject* AObject)
     TDataSet* to = DataSetOf(FInfoObject.get());
     if (!from || !to)
         return;
+    // what the user changed in a box (text dropped, pasted, undone) counts as
+    // changed and is kept; the box with the focus is still being typed into
+    TUIUtils::PostEditValues(this, false);
     const bool wasModified = FInfoObject->Modified();
     TDataSetUtils::SyncUnChangedFieldValues(*from, *to);
     RefreshCaption();

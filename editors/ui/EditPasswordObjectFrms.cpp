@@ -53,10 +53,15 @@ public:
     {
         setProperty("DataField", AField);
         FLink.SetFieldName(AField);
+        // (a value the box already shows is not shown again: the box keeps
+        // its undo steps)
         FLink.OnDataChange = [this] {
             TField* field = FLink.Field();
+            const QString value = field ? field->AsString() : QString();
+            if (text() == value)
+                return;
             FReading = true;
-            setText(field ? field->AsString() : QString());
+            setText(value);
             FReading = false;
         };
         FLink.OnUpdateData = [this] { UpdateRecord(); };
@@ -72,8 +77,11 @@ public:
     TDataLink* GetDataLink() override { return &FLink; }
     void UpdateRecord() override
     {
+        if (FReading)
+            return;
+        TUIUtils::MarkEditWritten(this);
         TField* field = FLink.Field();
-        if (FReading || !field || field->AsString() == text() || !FLink.Edit())
+        if (!field || field->AsString() == text() || !FLink.Edit())
             return;
         if (text().isEmpty())
             field->Clear();

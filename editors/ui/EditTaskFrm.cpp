@@ -428,8 +428,10 @@ void TEditTaskForm::BuildControls()
         WriteField(QStringLiteral("C_State"), static_cast<int>(CurrentValue(FcbState, 0)));
     });
     TUIUtils::ConnectGuarded(FcbCompletionPercent->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (!FLoading && FTask && !FcbCompletionPercent->currentText().isEmpty())
-            WriteField(QStringLiteral("C_CompletionPercent"), FcbCompletionPercent->currentText().toInt());
+        if (FLoading || !FTask || FcbCompletionPercent->currentText().isEmpty())
+            return;
+        TUIUtils::MarkEditWritten(FcbCompletionPercent);
+        WriteField(QStringLiteral("C_CompletionPercent"), FcbCompletionPercent->currentText().toInt());
     });
     TUIUtils::ConnectGuarded(FcbCompletionPercent, &QComboBox::activated, this, [this] {
         WriteField(QStringLiteral("C_CompletionPercent"), FcbCompletionPercent->currentText().toInt());
@@ -465,8 +467,10 @@ void TEditTaskForm::BuildControls()
             SetRemindDateValue(ADate);
     });
     TUIUtils::ConnectGuarded(FcbRemindTime->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (!FLoading)
-            SetRemindTimeText(FcbRemindTime->currentText());
+        if (FLoading)
+            return;
+        TUIUtils::MarkEditWritten(FcbRemindTime);
+        SetRemindTimeText(FcbRemindTime->currentText());
     });
     TUIUtils::ConnectGuarded(FcbRemindTime, &QComboBox::activated, this,
                              [this] { SetRemindTimeText(FcbRemindTime->currentText()); });
@@ -815,19 +819,24 @@ void TEditTaskForm::LoadBoundControls()
         return;
     const bool was = FLoading;
     FLoading = true;
-    if (FedtContent->text() != FTask->Content())
-        FedtContent->setText(FTask->Content());
+    // a box is given only a value it does not show already: it keeps its
+    // undo steps
+    auto show = [](QLineEdit* ABox, const QString& AText) {
+        if (ABox->text() != AText)
+            ABox->setText(AText);
+    };
+    show(FedtContent, FTask->Content());
     auto dateOf = [](TDateTime AValue) { return IsNullDate(AValue) ? qvNullDate : AValue; };
     FedtStartDate->SetDateValue(dateOf(FTask->StartTime()));
     FedtEndDate->SetDateValue(dateOf(FTask->EndTime()));
     FedtDateCompleted->SetDateValue(dateOf(FTask->CompletionTime()));
     SelectValue(FcbState, static_cast<int>(FTask->State()));
-    FcbCompletionPercent->setEditText(QString::number(FTask->CompletionPercent()));
+    show(FcbCompletionPercent->lineEdit(), QString::number(FTask->CompletionPercent()));
     SelectValue(FcbPriority, static_cast<int>(FTask->Priority()));
     SelectValue(FcbLabel, FTask->LabelID());
-    FedtMileage->setText(FTask->FieldByName(QStringLiteral("C_Mileage")).AsString());
-    FedtBillingInformation->setText(FTask->FieldByName(QStringLiteral("C_BillingInformation")).AsString());
-    FedtCompany->setText(FTask->FieldByName(QStringLiteral("C_Company")).AsString());
+    show(FedtMileage, FTask->FieldByName(QStringLiteral("C_Mileage")).AsString());
+    show(FedtBillingInformation, FTask->FieldByName(QStringLiteral("C_BillingInformation")).AsString());
+    show(FedtCompany, FTask->FieldByName(QStringLiteral("C_Company")).AsString());
     FLoading = was;
 }
 
@@ -989,7 +998,10 @@ void TEditTaskForm::SetRemindKind(TRemindType AKind)
 
 void TEditTaskForm::RemindAmountEntered()
 {
-    if (FLoading || !FTask || FcbRemindBeforeTimeAmount->currentText() == FRemindAmountShown)
+    if (FLoading || !FTask)
+        return;
+    TUIUtils::MarkEditWritten(FcbRemindBeforeTimeAmount);
+    if (FcbRemindBeforeTimeAmount->currentText() == FRemindAmountShown)
         return;
     SetRemindAmountText(FcbRemindBeforeTimeAmount->currentText());
 }
@@ -1281,8 +1293,13 @@ void TEditTaskForm::LoadWorkBoxes()
         return;
     const bool was = FLoading;
     FLoading = true;
-    FedtTotalWork->setText(TTaskUtils::GetWorkTimeInfo(FTask->TotalWorkMinutes()));
-    FedtActualWork->setText(TTaskUtils::GetWorkTimeInfo(FTask->ActualWorkMinutes()));
+    // (a text the box shows already is not shown again: it keeps its undo steps)
+    for (auto [box, minutes] : {std::pair{FedtTotalWork, FTask->TotalWorkMinutes()},
+                                std::pair{FedtActualWork, FTask->ActualWorkMinutes()}}) {
+        const QString text = TTaskUtils::GetWorkTimeInfo(minutes);
+        if (box->text() != text)
+            box->setText(text);
+    }
     FLoading = was;
 }
 
@@ -1296,6 +1313,7 @@ void TEditTaskForm::StoreWorkBox(QLineEdit* ABox)
 {
     if (!FTask || FLoading)
         return;
+    TUIUtils::MarkEditWritten(ABox);
     const int32_t minutes = TTaskViewForm::WorkTextToMinutes(ABox->text());
     const bool total = ABox == FedtTotalWork;
     const int32_t old = total ? FTask->TotalWorkMinutes() : FTask->ActualWorkMinutes();

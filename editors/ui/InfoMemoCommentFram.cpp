@@ -104,6 +104,7 @@ void TInfoMemoCommentFrame::UpdateRecord()
 {
     if (FLoading || FmmComment->isReadOnly())
         return;
+    TUIUtils::MarkEditWritten(FmmComment);
     TField* field = FDataLink.Field();
     if (!field || field->AsString() == FmmComment->toPlainText() || !FDataLink.Edit())
         return;

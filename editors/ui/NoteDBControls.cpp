@@ -64,6 +64,7 @@ void TNoteDBLineEdit::UpdateRecord()
 {
     if (FLoading || isReadOnly())
         return;
+    TUIUtils::MarkEditWritten(this);
     TField* field = FLink.Field();
     if (!field || field->AsString() == text())
         return;
@@ -244,6 +245,7 @@ void TNoteDBMemo::UpdateRecord()
 {
     if (FLoading || isReadOnly())
         return;
+    TUIUtils::MarkEditWritten(this);
     TField* field = FLink.Field();
     if (!field || field->AsString() == toPlainText())
         return;

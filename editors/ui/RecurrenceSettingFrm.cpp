@@ -482,8 +482,10 @@ void TRecurrenceSettingFrame::ShowTime()
     TEventsOff off(*this);
     const TDateTime begin = FRecurrenceInfo->GetBeginTime();
     const int64_t duration = std::max<int64_t>(0, FRecurrenceInfo->GetDurationMinutes());
-    FcbBeginTime->setEditText(TDateUtils::FormatShortTime(TDateUtils::TimeOf(begin)));
-    FcbEndTime->setEditText(TDateUtils::FormatShortTime(TDateUtils::TimeOf(begin + duration / 1440.0)));
+    // a box is given only a value it does not show already (and a list it
+    // does not hold already): it keeps its undo steps
+    FcbBeginTime->SetTime(begin);
+    FcbEndTime->SetTime(begin + duration / 1440.0);
     TTimeUnit unit = TTimeUnit::tuMinute;
     int64_t amount = 0;
     TEventTaskUtils::ExtractDurationMinutes(duration, unit, amount);
@@ -492,10 +494,16 @@ void TRecurrenceSettingFrame::ShowTime()
         FcbDurationTimeUnit->setCurrentIndex(unitIndex);
     TStringList amounts;
     TEventTaskUtils::FillSelectionTimeAmountList(amounts, unit, true);
-    FcbDurationTimeAmount->clear();
-    for (int i = 0; i < amounts.Count(); ++i)
-        FcbDurationTimeAmount->addItem(amounts.Strings(i));
-    FcbDurationTimeAmount->setEditText(QString::number(amount));
+    bool listed = FcbDurationTimeAmount->count() == amounts.Count();
+    for (int i = 0; listed && i < amounts.Count(); ++i)
+        listed = FcbDurationTimeAmount->itemText(i) == amounts.Strings(i);
+    if (!listed) {
+        FcbDurationTimeAmount->clear();
+        for (int i = 0; i < amounts.Count(); ++i)
+            FcbDurationTimeAmount->addItem(amounts.Strings(i));
+    }
+    if (FcbDurationTimeAmount->currentText() != QString::number(amount))
+        FcbDurationTimeAmount->setEditText(QString::number(amount));
 }
 
 TRecurrencePattern TRecurrenceSettingFrame::CheckedPattern() const
@@ -1109,8 +1117,11 @@ void TRecurrenceSettingFrame::cbDurationTimeAmountPropertiesEditValueChanged()
 
 void TRecurrenceSettingFrame::DurationAmountEntered()
 {
+    if (EventsOff())
+        return;
+    TUIUtils::MarkEditWritten(FcbDurationTimeAmount);
     // the length shown: nothing was entered
-    if (EventsOff() || DurationMinutesOfBoxes() == FRecurrenceInfo->GetDurationMinutes())
+    if (DurationMinutesOfBoxes() == FRecurrenceInfo->GetDurationMinutes())
         return;
     cbDurationTimeAmountPropertiesEditValueChanged();
 }

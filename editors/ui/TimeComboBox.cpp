@@ -15,7 +15,10 @@ TTimeComboBox::TTimeComboBox(QWidget* AParent) : QComboBox(AParent)
     TUIUtils::MakeTypedValueBox(this);
     FillTimes();
     TUIUtils::ConnectGuarded(this, &QComboBox::activated, this, [this] { emit TimeEntered(); });
-    TUIUtils::ConnectGuarded(lineEdit(), &QLineEdit::editingFinished, this, [this] { emit TimeEntered(); });
+    TUIUtils::ConnectGuarded(lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        TUIUtils::MarkEditWritten(this);
+        emit TimeEntered();
+    });
 }
 
 void TTimeComboBox::FillTimes()
@@ -42,7 +45,10 @@ bool TTimeComboBox::ParseTime(const QString& AText, TDateTime& ATime)
 
 void TTimeComboBox::SetTime(TDateTime ATime)
 {
-    setEditText(TDateUtils::FormatShortTime(TDateUtils::TimeOf(ATime)));
+    // (a time the box shows already is not set again: it keeps its undo steps)
+    const QString text = TDateUtils::FormatShortTime(TDateUtils::TimeOf(ATime));
+    if (currentText() != text)
+        setEditText(text);
 }
 
 #include "moc_TimeComboBox.cpp"

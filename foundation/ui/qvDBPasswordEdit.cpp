@@ -26,7 +26,6 @@ TqvDBPasswordEdit::TqvDBPasswordEdit(QWidget* AParent) : QWidget(AParent)
     setFocusPolicy(FEdit->focusPolicy());
     setFocusProxy(FEdit);
     TUIUtils::ConnectGuarded(FButton, &QToolButton::clicked, this, &TqvDBPasswordEdit::Popup);
-    TUIUtils::ConnectGuarded(FEdit, &QLineEdit::textEdited, this, [this] { FTyped = true; });
     TUIUtils::ConnectGuarded(FEdit, &QLineEdit::editingFinished, this, [this] { UpdateRecord(); });
     FDataLink.OnDataChange = [this] { DataChange(); };
     FDataLink.OnUpdateData = [this] { UpdateRecord(); };
@@ -68,18 +67,23 @@ void TqvDBPasswordEdit::SetReadOnly(bool AValue)
 
 void TqvDBPasswordEdit::DataChange()
 {
-    FReading = true;
+    // (a value the box already shows is not shown again: the box keeps its
+    // undo steps)
     TField* field = FDataLink.Field();
-    FEdit->setText(field ? field->AsString() : QString());
-    FReading = false;
-    FTyped = false;
+    const QString value = field ? field->AsString() : QString();
+    if (FEdit->text() != value) {
+        FReading = true;
+        FEdit->setText(value);
+        FReading = false;
+    }
 }
 
 void TqvDBPasswordEdit::UpdateRecord()
 {
-    if (FReading || !FTyped)
+    // only a change of the user's (typed, dropped, pasted, undone) is written
+    if (FReading || !TUIUtils::EditPending(FEdit))
         return;
-    FTyped = false;
+    TUIUtils::MarkEditWritten(FEdit);
     TField* field = FDataLink.Field();
     if (field && field->AsString() != FEdit->text() && FDataLink.Edit())
         field->SetAsString(FEdit->text());

@@ -54,5 +54,4 @@ private:
     TqvFieldDataLink FDataLink;
     bool FHidePassword = true;
     bool FReading = false;
-    bool FTyped = false;
 };

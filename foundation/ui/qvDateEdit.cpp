@@ -386,6 +386,7 @@ bool TqvCxDateEdit::ReadText()
         return true;
     const QString text = lineEdit()->text().trimmed();
     if (text == FormatValue(FValue)) { // what the box showed
+        TUIUtils::MarkEditWritten(lineEdit());
         ShowValue();
         return true;
     }
@@ -394,6 +395,7 @@ bool TqvCxDateEdit::ReadText()
             MarkInvalid(true);
             return false;
         }
+        TUIUtils::MarkEditWritten(lineEdit());
         SetDateValue(qvNullDate);
         return true;
     }
@@ -407,6 +409,7 @@ bool TqvCxDateEdit::ReadText()
         MarkInvalid(true);
         return false;
     }
+    TUIUtils::MarkEditWritten(lineEdit());
     SetDateValue(value);
     return true;
 }

@@ -23,6 +23,7 @@
 #include <QMainWindow>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -31,6 +32,7 @@
 #include <QStyleOptionMenuItem>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QToolBar>
 
 namespace {
 
@@ -198,11 +200,12 @@ void TUIUtils::PostEditValue(QWidget* AControl)
     if (!AControl)
         return;
     // the control or a parent that is bound to a data set writes the value
-    // while the set is being edited
+    // while the set is being edited, or when the user changed the control
+    // (it puts the set into edit state to write)
     for (QObject* o = AControl; o; o = o->parent())
         if (auto* owner = dynamic_cast<IqvDataLinkOwner*>(o))
             if (TDataLink* link = owner->GetDataLink()) {
-                if (link->Active() && link->Editing())
+                if (link->Active() && (link->Editing() || EditPending(AControl)))
                     owner->UpdateRecord();
                 return;
             }
@@ -229,6 +232,116 @@ void TUIUtils::PostEditValueOfActiveControl()
 {
     if (QWidget* focused = QApplication::focusWidget())
         PostEditValue(focused);
+}
+
+bool TUIUtils::EditPending(const QWidget* ABox)
+{
+    if (!ABox || !ABox->isEnabled())
+        return false;
+    if (const auto* combo = qobject_cast<const QComboBox*>(ABox))
+        return EditPending(combo->lineEdit());
+    if (qobject_cast<const QAbstractSpinBox*>(ABox))
+        return EditPending(ABox->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly));
+    if (const auto* line = qobject_cast<const QLineEdit*>(ABox))
+        return !line->isReadOnly() && line->isModified();
+    if (const auto* text = qobject_cast<const QTextEdit*>(ABox))
+        return !text->isReadOnly() && text->document()->isModified();
+    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(ABox))
+        return !memo->isReadOnly() && memo->document()->isModified();
+    return false;
+}
+
+void TUIUtils::MarkEditWritten(QWidget* ABox)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(ABox))
+        MarkEditWritten(combo->lineEdit());
+    else if (auto* line = qobject_cast<QLineEdit*>(ABox))
+        line->setModified(false);
+    else if (auto* text = qobject_cast<QTextEdit*>(ABox))
+        text->document()->setModified(false);
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(ABox))
+        memo->document()->setModified(false);
+}
+
+namespace {
+
+// A box the user types into: a line (of its own, of a list, of a spin box),
+// a memo or a rich text.
+bool IsTextBox(const QWidget* AWidget)
+{
+    return qobject_cast<const QLineEdit*>(AWidget) || qobject_cast<const QTextEdit*>(AWidget) ||
+           qobject_cast<const QPlainTextEdit*>(AWidget);
+}
+
+// A box holding a change of the user's, and the text a line showed then.
+struct TPendingBox {
+    QPointer<QWidget> Box;
+    QString Text;
+};
+
+// The boxes below AParent that hold a change of the user's, in the order
+// the widgets were made, but for AFocused (and what it holds), tool bars and
+// windows of their own.
+void CollectPendingBoxes(QWidget* AParent, QWidget* AFocused, QList<TPendingBox>& ABoxes)
+{
+    for (QObject* child : AParent->children()) {
+        if (!child->isWidgetType())
+            continue;
+        auto* widget = static_cast<QWidget*>(child);
+        if (widget->isWindow() || widget == AFocused || qobject_cast<QToolBar*>(widget))
+            continue;
+        if (IsTextBox(widget)) {
+            if (TUIUtils::EditPending(widget) && !(AFocused && AFocused->isAncestorOf(widget))) {
+                auto* line = qobject_cast<QLineEdit*>(widget);
+                ABoxes.append({widget, line ? line->text() : QString()});
+            }
+            continue;
+        }
+        CollectPendingBoxes(widget, AFocused, ABoxes);
+    }
+}
+
+// A control whose value is typed: a text box, a list that takes typed text,
+// a spin box.
+bool IsTypedControl(const QWidget* AWidget)
+{
+    if (const auto* combo = qobject_cast<const QComboBox*>(AWidget))
+        return combo->isEditable();
+    return IsTextBox(AWidget) || qobject_cast<const QAbstractSpinBox*>(AWidget);
+}
+
+} // namespace
+
+void TUIUtils::PostEditValues(QWidget* AWindow, bool AFocused)
+{
+    if (!AWindow)
+        return;
+    QWidget* focused = AWindow->focusWidget();
+    // The other boxes that hold a change of the user's, with the text each
+    // shows: the window's own, not those of its tool bars.
+    QList<TPendingBox> changes;
+    CollectPendingBoxes(AWindow, focused, changes);
+    // The focused control first, when it holds a change (a typed box left as
+    // it showed has nothing to enter) or is no typed control (a list, a grid).
+    if (focused && AFocused && (EditPending(focused) || !IsTypedControl(focused)))
+        PostEditValue(focused);
+    // Then each change in turn. A posted value may rebuild parts of the
+    // window and show values in other boxes: a value shown in a line that
+    // held the user's own change does not replace it.
+    for (const TPendingBox& change : changes) {
+        QWidget* box = change.Box;
+        if (!box || !box->isEnabled())
+            continue;
+        if (auto* line = qobject_cast<QLineEdit*>(box); line && !line->isReadOnly() && line->text() != change.Text) {
+            line->setText(change.Text);
+            line->setModified(true);
+        }
+        if (!EditPending(box))
+            continue;
+        // a spin box's line is posted as its spin box
+        auto* spin = qobject_cast<QAbstractSpinBox*>(box->parentWidget());
+        PostEditValue(spin ? spin : box);
+    }
 }
 
 void TUIUtils::DisableEvent(QObject* AObject, bool ADisabled)

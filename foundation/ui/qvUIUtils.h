@@ -74,10 +74,31 @@ public:
     // Focus, then selects the control's whole text.
     static void FocusAndSelectAll(QWidget* AControl);
     // Makes the value being typed in a control reach its record: the nearest
-    // data-aware control (the control, its parents) writes it; otherwise the
+    // data-aware control (the control, its parents) writes it while its row
+    // is edited or the control holds a change of the user's; otherwise the
     // control is told that editing ended, and an enclosing rich-text editor too.
     static void PostEditValue(QWidget* AControl);
     static void PostEditValueOfActiveControl();
+    // The box holds a change of the user's that its owner has not yet
+    // written: text typed, dropped, pasted (from its menu or with the middle
+    // button), undone or redone into a line (of its own, of a list or of a
+    // spin box), a memo or a rich text, whatever had the focus. Qt marks such
+    // a box (the line's or the document's modified flag); a box that shows a
+    // value is unmarked, and so is one whose owner wrote its value.
+    static bool EditPending(const QWidget* ABox);
+    // The box's edit ended: its owner wrote what it holds, or found it the
+    // value shown. The box holds no pending change any more, and the user's
+    // next change marks it again (an undo of what was written included).
+    static void MarkEditWritten(QWidget* ABox);
+    // Makes every value being edited in the window reach its record: the
+    // window's focused control as PostEditValue does (when it holds a change
+    // or is no box the user types into), then every box of the window that
+    // holds a change not yet written, wherever the focus is (not the boxes of
+    // its tool bars, nor those of windows inside it), each in turn: a value
+    // that an earlier post shows in a line holding the user's own change does
+    // not replace it. Without AFocused the focused control is left alone: its
+    // edit has not ended.
+    static void PostEditValues(QWidget* AWindow, bool AFocused = true);
 
     // Switches a handler member off (ADisabled) or back on. Each handler keeps
     // its own stack, so switches of different handlers may be undone in any

@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPoint>
 #include <QString>
 #include <QTest>
@@ -69,6 +71,29 @@ inline void TypeAndTab(QComboBox* ABox, const QString& AText)
     TypeInto(ABox->lineEdit(), AText);
     QTest::keyClick(ABox->lineEdit(), Qt::Key_Tab);
     QCoreApplication::processEvents();
+}
+
+// Text dragged from another window and dropped at APoint of ATarget (a text
+// editor's viewport), as the window system hands a drop to a widget: the
+// drag enters, moves there and drops, and the focus stays where it was.
+// True when the target took the text.
+inline bool DropText(QWidget* ATarget, const QPoint& APoint, const QString& AText)
+{
+    QMimeData data;
+    data.setText(AText);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(APoint, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ATarget, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(APoint, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ATarget, &move);
+    if (!move.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(APoint), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ATarget, &drop);
+    QCoreApplication::processEvents();
+    return drop.isAccepted();
 }
 
 // Runs the event loop until the condition holds; false when it did not within

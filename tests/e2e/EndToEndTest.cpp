@@ -184,6 +184,8 @@ const QStringList Steps = {QStringLiteral("MainWindow"),
                            QStringLiteral("ContactEditorNamePartTakenBack"),
                            QStringLiteral("FavoriteURLEditorTitleFromAddress"),
                            QStringLiteral("PasswordEditorByKeys"),
+                           QStringLiteral("ContactEditorDroppedCompany"),
+                           QStringLiteral("NoteEditorMiddleButtonPaste"),
                            QStringLiteral("NotesCommentWhileEditing"),
                            QStringLiteral("CalendarPageSkinChanged")};
 
@@ -660,6 +662,9 @@ TEST_F(EndToEndTest, TheProgramRunsEveryStepAndEndsNormally)
         // the desktop-notes page of the options also shows its colour drop-down
         if (step == QLatin1String("OptionsDialogStickyNotes"))
             expected << QStringLiteral("Capture StickyNoteColorDropDown");
+        // a text that reached a box without the focus: the editor opened again
+        if (step == QLatin1String("ContactEditorDroppedCompany") || step == QLatin1String("NoteEditorMiddleButtonPaste"))
+            expected << QStringLiteral("Capture ") + step + QStringLiteral("-Reopened");
     }
     expected << QStringLiteral("ShutDown");
     EXPECT_EQ(events, expected) << ProgramOutput.toStdString();
@@ -2614,6 +2619,34 @@ TEST_F(EndToEndTest, ATextTypedAndTakenBackOrTypedWholeKeepsTheRulesOnWholeEntri
     ASSERT_TRUE(title.has_value());
     EXPECT_EQ(title->Text.value_or(QString()), favorite.value(QStringLiteral("typed")))
         << "the window showed the title taken";
+}
+
+// A company name dropped onto the contact's company box while the cursor is
+// in the name box, and a text pasted into a note's text with the middle
+// button (the X11 selection) while the cursor is in its title: Alt+S saves
+// each, and the window opened again shows it.
+TEST_F(EndToEndTest, ATextThatReachesABoxWithoutTheFocusIsSavedWithAltS)
+{
+    const QMap<QString, QString> drop = Facts(QStringLiteral("ContactEditorDroppedCompany"));
+    ASSERT_FALSE(drop.isEmpty()) << "the step wrote no facts";
+    EXPECT_NE(drop.value(QStringLiteral("focused")), QStringLiteral("edtCompany"));
+    EXPECT_EQ(drop.value(QStringLiteral("taken")), QStringLiteral("1")) << "the box took the drop";
+    EXPECT_EQ(drop.value(QStringLiteral("closed")), QStringLiteral("1")) << "Alt+S saved and closed";
+    EXPECT_EQ(drop.value(QStringLiteral("stored")), drop.value(QStringLiteral("dropped")));
+    EXPECT_EQ(drop.value(QStringLiteral("reopened")), drop.value(QStringLiteral("dropped")));
+    const auto company = FindWidget(Dump(QStringLiteral("ContactEditorDroppedCompany-Reopened")),
+                                    QStringLiteral("edtCompany"));
+    ASSERT_TRUE(company.has_value());
+    EXPECT_EQ(company->Text.value_or(QString()), drop.value(QStringLiteral("dropped")))
+        << "the window opened again shows the dropped company";
+
+    const QMap<QString, QString> paste = Facts(QStringLiteral("NoteEditorMiddleButtonPaste"));
+    ASSERT_FALSE(paste.isEmpty()) << "the step wrote no facts";
+    EXPECT_EQ(paste.value(QStringLiteral("selection")), QStringLiteral("1")) << "X11 has a selection";
+    EXPECT_EQ(paste.value(QStringLiteral("shown")), paste.value(QStringLiteral("pasted")))
+        << "the middle button pasted the selection";
+    EXPECT_EQ(paste.value(QStringLiteral("closed")), QStringLiteral("1")) << "Alt+S saved and closed";
+    EXPECT_EQ(paste.value(QStringLiteral("reopened")), paste.value(QStringLiteral("pasted")));
 }
 
 // A new password filled by keyboard: Alt+U and a user name, Alt+P and a

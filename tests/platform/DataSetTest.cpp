@@ -619,6 +619,16 @@ TEST(DataSetControls, LinksFollowStateFieldsAndPosts)
         EXPECT_FALSE(link.Editing());
         EXPECT_EQ(link.Updates, 1);
         EXPECT_EQ(order, (QStringList{QStringLiteral("UpdateData"), QStringLiteral("BeforePost")}));
+        // the links write their pending values alone, without a post; in
+        // Browse state there is nothing to write
+        set->UpdateRecord();
+        EXPECT_EQ(link.Updates, 1);
+        set->Edit();
+        set->UpdateRecord();
+        EXPECT_EQ(link.Updates, 2);
+        EXPECT_TRUE(link.Editing());
+        set->Cancel();
+        order.clear();
 
         source.SetEnabled(false);
         EXPECT_FALSE(link.Active());

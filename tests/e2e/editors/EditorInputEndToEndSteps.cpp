@@ -8,6 +8,7 @@
 #include "EditPasswordObjectFrms.h"
 #include "EditTaskFrm.h"
 #include "EndToEndRun.h"
+#include "Note.h"
 #include "Event.h"
 #include "FormatDateTime.h"
 #include "InfoTypes.h"
@@ -18,10 +19,13 @@
 #include "UserInput.h"
 #include "XoDataGateway.h"
 #include "qvConnection.h"
+#include "qvDBRichViewEdit.h"
+#include "qvDBRichViewEditFrm.h"
 #include "qvDateEdit.h"
 #include "qvDateUtils.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -274,10 +278,123 @@ void PasswordByKeys(TEndToEndRun& ARun, const QString& AStep)
                 QStringLiteral("keptInClear=%1").arg(kept == QStringLiteral("s3cret") ? 1 : 0)});
 }
 
+// The first stored contact of the file; NullID when there is none.
+int32_t FirstContact()
+{
+    TqvConnectionBase* conn = TXoDataGateway::GetConn();
+    if (!conn)
+        return NullID;
+    IDataSetSourcePtr rows =
+        conn->ExecuteReader(QStringLiteral("SELECT FIRST 1 C_ID FROM %1 WHERE C_DeletedFlag = %2 ORDER BY C_ID")
+                                .arg(TContact::ClassType()->GetActualTableName(), conn->BoolToSQL(false)));
+    rows->DataSet()->First();
+    return rows->DataSet()->Eof() ? NullID : rows->DataSet()->FieldByName(QStringLiteral("C_ID")).AsInteger();
+}
+
+// A contact's editor with the cursor in its first box (the name): a company
+// name dragged from another window and dropped onto the company box, which
+// does not have the focus; the window captured, saved with Alt+S, opened
+// again and captured again.
+void DroppedWithoutTheFocus(TEndToEndRun& ARun, const QString& AStep)
+{
+    const int32_t id = FirstContact();
+    auto* form = dynamic_cast<TEditContactForm*>(
+        TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TContact::InfoClass(), id)));
+    if (!form)
+        return;
+    ShowActive(form);
+    form->pcMain->setCurrentWidget(form->tsGeneral);
+    if (QWidget* first = form->GetFirstFocusControl())
+        first->setFocus(Qt::OtherFocusReason);
+    TEndToEndRun::SettlePainting();
+    QLineEdit* company = form->edtCompany->lineEdit();
+    const QString focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    company->clear();
+    const QString dropped = QStringLiteral("Harbour Works Ltd");
+    const bool taken = DropText(company, QPoint(4, company->height() / 2), dropped);
+    TEndToEndRun::SettlePainting();
+    ARun.Capture(form, AStep);
+    const bool closed = SaveAndCloseByKey(form);
+    TDomainObjectPtr<TContact> stored = TContact::Create(id, false);
+    auto* again = dynamic_cast<TEditContactForm*>(
+        TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TContact::InfoClass(), id)));
+    QString shown;
+    if (again) {
+        ShowActive(again);
+        again->pcMain->setCurrentWidget(again->tsGeneral);
+        TEndToEndRun::SettlePainting();
+        shown = again->edtCompany->currentText();
+        ARun.Capture(again, AStep + QStringLiteral("-Reopened"));
+        again->Close();
+    }
+    WriteFacts(ARun, AStep,
+               {QStringLiteral("focused=%1").arg(focused), QStringLiteral("taken=%1").arg(taken ? 1 : 0),
+                QStringLiteral("closed=%1").arg(closed ? 1 : 0), QStringLiteral("dropped=%1").arg(dropped),
+                QStringLiteral("stored=%1").arg(stored->Company()), QStringLiteral("reopened=%1").arg(shown)});
+}
+
+// A note's editor with the cursor in its title: a text selected in another
+// window (the X11 selection) pasted into the note's text with the middle
+// button; the window captured, saved with Alt+S, opened again and captured.
+void PastedWithTheMiddleButton(TEndToEndRun& ARun, const QString& AStep)
+{
+    TDomainObjectPtr<> note = TNote::ClassType()->Create(NullID, false);
+    note->EnsureEditMode();
+    note->SetName(AStep);
+    note->Save();
+    const int32_t id = note->Key();
+    note.reset();
+    TEditInfoBaseForm* form = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TNote::InfoClass(), id));
+    if (!form)
+        return;
+    ShowActive(form);
+    auto* text = form->findChild<TDBRichViewEditDx*>();
+    auto* title = form->findChild<QLineEdit*>(QStringLiteral("edtTitle"));
+    if (!text || !title) {
+        form->Close();
+        return;
+    }
+    title->setFocus(Qt::OtherFocusReason);
+    TEndToEndRun::SettlePainting();
+    const QString pasted = QStringLiteral("Pasted with the middle button");
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const bool selection = clipboard->supportsSelection();
+    if (selection) {
+        clipboard->setText(pasted, QClipboard::Selection);
+        QTest::mouseClick(text->viewport(), Qt::MiddleButton, Qt::NoModifier, QPoint(8, 8));
+    }
+    TEndToEndRun::SettlePainting();
+    const QString shownBefore = text->toPlainText();
+    ARun.Capture(form, AStep);
+    const bool closed = SaveAndCloseByKey(form);
+    TEditInfoBaseForm* again = TEditInfoBaseForm::Execute(TEditInfoRequest::ForEdit(TNote::InfoClass(), id));
+    QString shown;
+    if (again) {
+        ShowActive(again);
+        TEndToEndRun::SettlePainting();
+        if (auto* reopened = again->findChild<TDBRichViewEditDx*>())
+            shown = reopened->toPlainText();
+        ARun.Capture(again, AStep + QStringLiteral("-Reopened"));
+        again->Close();
+    }
+    WriteFacts(ARun, AStep,
+               {QStringLiteral("selection=%1").arg(selection ? 1 : 0), QStringLiteral("pasted=%1").arg(pasted),
+                QStringLiteral("shown=%1").arg(shownBefore), QStringLiteral("closed=%1").arg(closed ? 1 : 0),
+                QStringLiteral("reopened=%1").arg(shown)});
+}
+
 } // namespace
 
 void RegisterEditorInputEndToEndSteps()
 {
+    // a text that reaches a box without the focus (dropped from another
+    // window, pasted with the middle button) is saved with Alt+S
+    TEndToEndRun::RegisterStep(QStringLiteral("ContactEditorDroppedCompany"), [](TEndToEndRun& ARun) {
+        DroppedWithoutTheFocus(ARun, QStringLiteral("ContactEditorDroppedCompany"));
+    });
+    TEndToEndRun::RegisterStep(QStringLiteral("NoteEditorMiddleButtonPaste"), [](TEndToEndRun& ARun) {
+        PastedWithTheMiddleButton(ARun, QStringLiteral("NoteEditorMiddleButtonPaste"));
+    });
     // "10" typed into "% Complete" and left with Tab stays 10: the task is
     // not completed
     TEndToEndRun::RegisterStep(QStringLiteral("TaskEditorTypedPercent"), [](TEndToEndRun& ARun) {

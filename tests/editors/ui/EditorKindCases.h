@@ -12,10 +12,18 @@
 #include "StickyNote.h"
 #include "Task.h"
 
+#include <ostream>
+
 struct TKindCase {
     const char* Name;
     TInfoClass (*Class)();
 };
+
+// A case prints as its kind's name in the tests' messages.
+inline void PrintTo(const TKindCase& ACase, std::ostream* AStream)
+{
+    *AStream << ACase.Name;
+}
 
 inline const TKindCase KindCases[] = {
     {"Contact", [] { return TContact::InfoClass(); }},

@@ -8,6 +8,7 @@
 #include "DataSet.h"
 #include "FixtureDataFile.h"
 #include "InfoCommentFram.h"
+#include "InfoMemoCommentFram.h"
 #include "InfoTypes.h"
 #include "InfoViewBaseFrm.h"
 #include "InfoViewDataSet.h"
@@ -19,9 +20,11 @@
 #include "qvDBRichViewEdit.h"
 #include "qvDBRichViewEditFrm.h"
 #include "qvRichViewUtils.h"
+#include "StickyNote.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QTest>
@@ -171,5 +174,70 @@ TEST_F(RecordListCommentPaneTest, APaneLetterTypedAndTakenBackLeavesTheRecordAsI
     EXPECT_TRUE(Scalar(QStringLiteral("SELECT C_CommentPlainText FROM %1 WHERE C_ID = %2").arg(table).arg(ids[0]))
                     .toString()
                     .endsWith(QLatin1Char('!')));
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// Text dropped from another window onto the comment pane while the cursor
+// stands in the list (a rich text on the contacts' page, a memo on the
+// desktop notes' page) is saved with the record when the user goes to
+// another row, and when the page closes (the main window asks the page
+// whether it may close, then frees it).
+TEST_F(RecordListCommentPaneTest, TextDroppedOnThePaneWithoutTheFocusIsSaved)
+{
+    struct TCase {
+        const char* Name;
+        TInfoClass (*Kind)();
+        bool ClosingThePage;
+    };
+    const TCase cases[] = {
+        {"contacts, another row", [] { return TContact::InfoClass(); }, false},
+        {"contacts, the page closed", [] { return TContact::InfoClass(); }, true},
+        {"desktop notes, another row", [] { return TStickyNote::InfoClass(); }, false},
+        {"desktop notes, the page closed", [] { return TStickyNote::InfoClass(); }, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TInfoClass kind = c.Kind();
+        TInfoViewBaseForm& page = Page(kind->InfoTypeID());
+        ShowActive(FPage.get());
+        page.ShowAllInfos();
+        QApplication::processEvents();
+        TqvGridView* view = page.grdListMainView();
+        TqvGridDataModel* model = view->DataController();
+        ASSERT_GE(model->rowCount(), 2);
+        view->SelectionModel()->setCurrentIndex(model->index(0, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QAbstractItemView* list = page.grdList()->ViewWidget(view);
+        list->setFocus();
+        QApplication::processEvents();
+        const int32_t id = page.InfoViewDataSet()->DataSet()->FieldByName(QStringLiteral("C_ID")).AsInteger();
+        QAbstractScrollArea* box = nullptr;
+        if (auto* rich = qobject_cast<TInfoRichViewEditCommentFrame*>(page.InfoCommentFrame()))
+            box = rich->edtComment()->GetRichView();
+        else if (auto* memo = qobject_cast<TInfoMemoCommentFrame*>(page.InfoCommentFrame()))
+            box = memo->mmComment();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(list->hasFocus());
+        QWidget* target = box->viewport();
+        ASSERT_TRUE(DropText(target, QPoint(target->width() - 3, target->height() - 3), QStringLiteral("Zq")));
+        const QString shown = qobject_cast<QPlainTextEdit*>(box) ? qobject_cast<QPlainTextEdit*>(box)->toPlainText()
+                                                                 : qobject_cast<QTextEdit*>(box)->toPlainText();
+        ASSERT_TRUE(shown.endsWith(QStringLiteral("Zq")));
+        if (c.ClosingThePage) {
+            EXPECT_TRUE(page.CloseQuery());
+            FPage.reset();
+        } else {
+            view->SelectionModel()->setCurrentIndex(model->index(1, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+        QApplication::processEvents();
+        const QString column = kind->GetCommentPlainTextFieldName().isEmpty() ? kind->GetCommentFieldName()
+                                                                              : kind->GetCommentPlainTextFieldName();
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT %1 FROM %2 WHERE C_ID = %3")
+                             .arg(column, kind->DomainClass()->GetActualTableName())
+                             .arg(id))
+                      .toString(),
+                  shown);
+    }
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
 }

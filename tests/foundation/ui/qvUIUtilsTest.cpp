@@ -12,10 +12,12 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -136,13 +138,16 @@ TEST(UIUtils, FocusShowsTheTabPageOfTheControlAndFindsTheOuterForm)
 
 namespace {
 
-// A data-aware edit panel: writes its editor's text into its field.
+// A data-aware edit panel: writes its editor's text into its field, the row
+// put into edit state first.
 class TBoundPanel : public QWidget, public IqvDataLinkOwner {
 public:
     TBoundPanel() { Editor = new QLineEdit(this); }
     TDataLink* GetDataLink() override { return &Link; }
     void UpdateRecord() override
     {
+        if (!Link.Editing())
+            Link.DataSet()->Edit();
         Link.DataSet()->FieldByName(QStringLiteral("C_Name")).SetValue(Editor->text());
         ++Updates;
     }
@@ -150,6 +155,14 @@ public:
     QLineEdit* Editor;
     int Updates = 0;
 };
+
+// A set of names with one row, "Ada".
+void MakeNames(TMemDataSet& ASet)
+{
+    ASet.FieldDefs().Add(QStringLiteral("C_Name"), TFieldType::ftString, 20);
+    ASet.CreateDataSet();
+    ASet.AppendRecord({QStringLiteral("Ada")});
+}
 
 class TRichPanel : public QWidget, public IqvDBRichViewEdit {
 public:
@@ -163,9 +176,7 @@ public:
 TEST(UIUtils, PostEditValueAsksTheDataAwareControlElseEndsTheEditing)
 {
     TMemDataSet people;
-    people.FieldDefs().Add(QStringLiteral("C_Name"), TFieldType::ftString, 20);
-    people.CreateDataSet();
-    people.AppendRecord({QStringLiteral("Ada")});
+    MakeNames(people);
     TDataSource source(&people);
     TBoundPanel bound;
     bound.Link.SetDataSource(&source);
@@ -200,6 +211,78 @@ TEST(UIUtils, PostEditValueAsksTheDataAwareControlElseEndsTheEditing)
     QApplication::setActiveWindow(&rich);
     inRich->setFocus();
     EXPECT_EQ(TUIUtils::FindActiveQvDBRichViewEdit(), static_cast<IqvDBRichViewEdit*>(&rich));
+}
+
+// The window's boxes that the user changed (here through the line's own
+// insert, the path of a drop or a paste) are posted whatever has the focus,
+// each once: a box left as it showed enters nothing, the window's tool bars
+// and the windows inside it are not its values, a bound control writes the
+// change although its row is not edited yet, and a value one post shows in a
+// line that held the user's change gives way to the user's text.
+TEST(UIUtils, PostEditValuesPostsEveryBoxTheUserChangedWhateverHasTheFocus)
+{
+    TMemDataSet people;
+    MakeNames(people);
+    TDataSource source(&people);
+    // (made before the window: a line that loses the focus as the window
+    // goes still tells of the edit's end)
+    QMap<QLineEdit*, QStringList> posted;
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* focused = new QLineEdit(&window);
+    auto* showing = new QLineEdit(&window); // its post shows a value in the next line
+    auto* dropped = new QLineEdit(&window);
+    auto* untouched = new QLineEdit(&window);
+    auto* bound = new TBoundPanel;
+    bound->Link.SetDataSource(&source);
+    auto* rich = new TRichPanel;
+    auto* memo = new QPlainTextEdit(rich);
+    auto* bar = new QToolBar(&window);
+    auto* inBar = new QLineEdit;
+    bar->addWidget(inBar);
+    for (QWidget* w : std::initializer_list<QWidget*>{focused, showing, dropped, untouched, bound, rich, bar})
+        layout->addWidget(w);
+    QDialog inner(&window);
+    auto* inInner = new QLineEdit(&inner);
+
+    for (QLineEdit* line : {focused, showing, dropped, untouched, inBar, inInner})
+        QObject::connect(line, &QLineEdit::editingFinished, [&posted, line] { posted[line] << line->text(); });
+    QObject::connect(showing, &QLineEdit::editingFinished, [dropped] { dropped->setText(QStringLiteral("shown")); });
+
+    window.show();
+    QApplication::setActiveWindow(&window);
+    focused->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(focused->hasFocus());
+    for (QLineEdit* line : {showing, dropped, inBar, inInner, bound->Editor})
+        line->insert(QStringLiteral("Zq"));
+    memo->insertPlainText(QStringLiteral("Zq"));
+    ASSERT_TRUE(TUIUtils::EditPending(dropped));
+    ASSERT_FALSE(TUIUtils::EditPending(untouched));
+
+    TUIUtils::PostEditValues(&window);
+    EXPECT_EQ(posted.value(showing), QStringList{QStringLiteral("Zq")});
+    EXPECT_EQ(posted.value(dropped), QStringList{QStringLiteral("Zq")}) << "the user's text, not the one shown";
+    EXPECT_TRUE(posted.value(focused).isEmpty()) << "left as it showed";
+    EXPECT_TRUE(posted.value(untouched).isEmpty());
+    EXPECT_TRUE(posted.value(inBar).isEmpty()) << "a tool bar's box";
+    EXPECT_TRUE(posted.value(inInner).isEmpty()) << "another window's box";
+    EXPECT_EQ(bound->Updates, 1) << "written while the row was browsed";
+    EXPECT_EQ(people.FieldByName(QStringLiteral("C_Name")).AsString(), QStringLiteral("Zq"));
+    EXPECT_EQ(rich->Finished, 1);
+
+    // the focused box holds a change: posted first, unless its edit goes on
+    posted.clear();
+    for (QLineEdit* line : {focused, untouched})
+        line->insert(QStringLiteral("Yw"));
+    TUIUtils::PostEditValues(&window, false);
+    EXPECT_TRUE(posted.value(focused).isEmpty());
+    EXPECT_EQ(posted.value(untouched), QStringList{QStringLiteral("Yw")});
+    TUIUtils::MarkEditWritten(untouched);
+    EXPECT_FALSE(TUIUtils::EditPending(untouched));
+    TUIUtils::PostEditValues(&window);
+    EXPECT_EQ(posted.value(focused), QStringList{QStringLiteral("Yw")});
 }
 
 namespace {
